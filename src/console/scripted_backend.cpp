@@ -1,0 +1,66 @@
+// The scripted test backend and the screen dump that failing screen tests print.
+#include "console/scripted_backend.h"
+
+#include "console/cp437.h"
+
+void ScriptedBackend::Type(std::string_view text) {
+  for (char c : text) PressCode(static_cast<std::uint8_t>(c));
+}
+
+void ScriptedBackend::Press(Key key) { Script.push_back(Step{key, false}); }
+
+void ScriptedBackend::PressBreak() { Script.push_back(Step{{}, true}); }
+
+void ScriptedBackend::Present(const Grid&, int, int) { ++Presents; }
+
+std::optional<Key> ScriptedBackend::WaitKey() {
+  if (Script.empty()) throw ScriptExhausted();
+  const Step step = Script.front();
+  Script.pop_front();
+  if (step.Break) {
+    BreakFlag = true;
+    return std::nullopt;
+  }
+  return step.K;
+}
+
+bool ScriptedBackend::TakeBreak() {
+  if (!BreakFlag && !Script.empty() && Script.front().Break) {
+    Script.pop_front();
+    BreakFlag = true;
+  }
+  const bool was = BreakFlag;
+  BreakFlag = false;
+  return was;
+}
+
+std::string DumpScreen(const Grid& grid) {
+  std::string out;
+  for (int row = 1; row <= ScreenRows; ++row) {
+    out += (row < 10 ? " " : "") + std::to_string(row) + " |";
+    for (int column = 1; column <= ScreenColumns; ++column) out += Cp437GlyphUtf8(grid.At(column, row).Char);
+    out += "|\n";
+  }
+  for (int row = 1; row <= ScreenRows; ++row) {
+    out += "row " + std::to_string(row) + ":";
+    int start = 1;
+    for (int column = 2; column <= ScreenColumns + 1; ++column) {
+      if (column <= ScreenColumns && grid.At(column, row) .Fg == grid.At(start, row).Fg &&
+          grid.At(column, row).Bg == grid.At(start, row).Bg && grid.At(column, row).Blink == grid.At(start, row).Blink) {
+        continue;
+      }
+      const Cell& c = grid.At(start, row);
+      out += " " + std::to_string(start) + "-" + std::to_string(column - 1) + " " + std::to_string(c.Fg) + "/" +
+             std::to_string(c.Bg) + (c.Blink ? "*" : "");
+      start = column;
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+std::string CellCodes(const Grid& grid, int column, int row, int length) {
+  std::string out;
+  for (int i = 0; i < length; ++i) out += static_cast<char>(grid.At(column + i, row).Char);
+  return out;
+}

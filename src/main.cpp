@@ -1,0 +1,36 @@
+// Wires the terminal to the program and turns every end into an exit code.
+#include <cstdio>
+
+#include "console/terminal_backend.h"
+#include "platform/program_exit.h"
+#include "shell/program.h"
+#include "shell/shell.h"
+
+int main() {
+  TerminalBackend terminal;
+  if (!terminal.Start()) {
+    std::fprintf(stderr, "kelvanor: %s\n", terminal.StartError().c_str());
+    return NoTerminalExitCode;
+  }
+  int code = 0;
+  int signal = 0;
+  {
+    Program P(terminal);
+    if (terminal.StandardOutputIsScreen()) {
+      P.Io.StandardOutputToScreen = [&P](std::string_view bytes) {
+        for (char c : bytes) P.Screen.WriteChar(static_cast<unsigned char>(c));
+      };
+    }
+    try {
+      RunProgram(P);
+    } catch (const ProgramExit& end) {
+      code = end.Code;
+      signal = end.Signal;
+    }
+    P.Screen.Present();
+    P.PrinterDevice.Finish();
+  }
+  terminal.Stop();
+  if (signal != 0) TerminalBackend::ReraiseSignal(signal);
+  return code;
+}

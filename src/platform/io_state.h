@@ -1,0 +1,18 @@
+// The one pending input/output error shared by the screen, the text files and the printer.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+struct IoState {
+  // Non-zero: every text write and line read does nothing until the program stops.
+  int PendingIoError = 0;
+  // Where bytes for standard output go when standard output is the screen; unset: file descriptor 1.
+  std::function<void(std::string_view)> StandardOutputToScreen;
+};
+
+// Error numbers that are not the host's errno.
+constexpr int ErrorWriteIncomplete = 101;
+constexpr int ErrorFileNotOpen = 103;
+constexpr int ErrorPrinterFault = 160;
+constexpr int ErrorOutOfMemory = 203;

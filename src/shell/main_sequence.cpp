@@ -1,0 +1,18 @@
+// The fixed order of the stages: one pass from the about screen to the exit screen.
+#include "shell/program.h"
+#include "shell/shell.h"
+
+void RunProgram(Program& P) {
+  P.PrinterDevice.Open(P.Io, "LPT1");
+  ShowAboutScreen(P, 1);
+  P.TaggedBytes = 0;
+  P.TaggedCount = 0;
+  ShowTitleFrame(P, 1);
+  // Until the defaults screen exists the built-in Settings apply.
+  P.Settings.FileSpec = "*.*";
+  P.Settings.SendListName = "FILES.LST";
+  P.Settings.ReportLocation = "SCREEN";
+  P.Settings.CharsPerSecond = 234;
+  ShowAboutScreen(P, 2);
+  __builtin_unreachable();
+}

@@ -1,0 +1,54 @@
+// The program-wide state record: every stage reads and writes these fields and nothing else.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "console/console.h"
+#include "platform/io_state.h"
+#include "platform/printer.h"
+#include "shell/text.h"
+
+struct SettingsRecord {
+  Text<20> FileSpec;
+  Text<20> SendListName;
+  Text<20> ReportLocation;
+  std::int16_t CharsPerSecond = 0;
+};
+
+constexpr char MarkUntagged = ' ';
+constexpr char MarkTagged = 16;
+
+struct FileEntry {
+  // The host name, whole; the screens show it in 12 cells (selection/host_names.h).
+  std::string Name;
+  std::int64_t Size = 0;
+  FileEntry* Next = nullptr;
+  FileEntry* Prev = nullptr;
+  std::int32_t Index = 0;
+  char Mark = MarkUntagged;
+};
+
+struct Program {
+  explicit Program(ConsoleBackend& backend) : Screen(backend, Io) {}
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  IoState Io;  // holds PendingIoError; declared before Screen, which refers to it
+  Console Screen;
+  PrinterChannel PrinterDevice;
+
+  SettingsRecord Settings;
+  bool ConfigMissing = false;
+  Text<20> SearchSpec;
+
+  // The Catalogue. Entries live in CatalogueStore (stable addresses) until the program ends.
+  std::deque<FileEntry> CatalogueStore;
+  FileEntry* FirstEntry = nullptr;
+  FileEntry* CurrentEntry = nullptr;
+  std::int32_t EntryCount = 0;
+
+  std::int32_t TaggedCount = 0;
+  std::int64_t TaggedBytes = 0;
+};
