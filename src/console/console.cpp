@@ -79,11 +79,15 @@ void Console::PutRaw(std::uint8_t code) {
       Backend.Beep();
       return;
     default:
-      Cells.At(CursorX, CursorY) = Cell{code, Fg, Bg, Blink};
-      if (++CursorX > WindowRight) {
-        CursorX = WindowLeft;
-        LineFeed();
-      }
+      PutGlyph(code);
+  }
+}
+
+void Console::PutGlyph(std::uint8_t code) {
+  Cells.At(CursorX, CursorY) = Cell{code, Fg, Bg, Blink};
+  if (++CursorX > WindowRight) {
+    CursorX = WindowLeft;
+    LineFeed();
   }
 }
 
@@ -91,6 +95,12 @@ void Console::WriteText(std::string_view text) {
   CheckBreak();
   if (IoErrors.PendingIoError != 0) return;
   for (char c : text) PutRaw(static_cast<std::uint8_t>(c));
+}
+
+void Console::WriteGlyphs(std::string_view codes) {
+  CheckBreak();
+  if (IoErrors.PendingIoError != 0) return;
+  for (char c : codes) PutGlyph(static_cast<std::uint8_t>(c));
 }
 
 void Console::WriteChar(std::uint8_t code) {

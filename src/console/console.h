@@ -76,6 +76,9 @@ class Console {
   void SetBackground(int colour);
   void WriteText(std::string_view text);
   void WriteChar(std::uint8_t code);
+  // Like WriteText, but every code is put as its glyph, 7, 8, 10 and 13 included: for text from
+  // the host (file names), which must never move the cursor or beep.
+  void WriteGlyphs(std::string_view codes);
   // Number layout: decimal, right-aligned in width (never cut).
   void WriteNumber(std::int64_t value, int width = 0);
   std::uint8_t ReadKeyCode();
@@ -108,6 +111,7 @@ class Console {
  private:
   void CheckBreak();
   void PutRaw(std::uint8_t code);  // one character by the write rules, no checks
+  void PutGlyph(std::uint8_t code);
   void LineFeed();
   std::optional<Key> NextKey();
 

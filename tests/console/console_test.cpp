@@ -54,6 +54,18 @@ TEST_F(ConsoleTest, ControlCodesMoveTheCursorOrBeep) {
   EXPECT_TRUE(HasText(1, 7, "\x01"));
 }
 
+TEST_F(ConsoleTest, GlyphWritesPutControlCodesIntoCells) {
+  P.Screen.SetWindow(1, 1, 6, 2);
+  P.Screen.MoveCursor(2, 1);
+  P.Screen.WriteGlyphs("a\a\b\r\n\x1b");
+  EXPECT_TRUE(HasText(2, 1, "a\a\b\r\n"));
+  EXPECT_TRUE(HasText(1, 2, "\x1b"));  // the last column passed: wrapped as any write does
+  EXPECT_EQ(Keys.Beeps, 0);
+  P.Io.PendingIoError = 101;
+  P.Screen.WriteGlyphs("zz");
+  EXPECT_TRUE(HasText(2, 2, " "));
+}
+
 TEST_F(ConsoleTest, OutOfRangeWindowsAndCursorMovesChangeNothing) {
   P.Screen.SetWindow(5, 5, 30, 10);
   P.Screen.MoveCursor(3, 2);
