@@ -1,4 +1,5 @@
 // The fixed order of the stages: one pass from the about screen to the exit screen.
+#include "selection/selection.h"
 #include "shell/program.h"
 #include "shell/shell.h"
 
@@ -13,6 +14,9 @@ void RunProgram(Program& P) {
   P.Settings.SendListName = "FILES.LST";
   P.Settings.ReportLocation = "SCREEN";
   P.Settings.CharsPerSecond = 234;
+  PromptSearchSpec(P, P.Settings.FileSpec == "NONE" ? 'N' : 'I');
+  BuildCatalogue(P);
+  BrowseCatalogue(P);
   ShowAboutScreen(P, 2);
   __builtin_unreachable();
 }

@@ -1,0 +1,80 @@
+// The Catalogue: every non-empty match of the search, in directory order, linked into a ring.
+#include <new>
+
+#include "console/primitives.h"
+#include "platform/dir_search.h"
+#include "platform/io_state.h"
+#include "platform/program_exit.h"
+#include "selection/host_names.h"
+#include "selection/selection.h"
+#include "shell/program.h"
+
+namespace {
+
+// Skips empty files wherever they stand; false once the search has run out.
+bool SkipEmptyFiles(MatchRecord& match) {
+  while (SearchStatus(match) == 0 && match.Size == 0) FindNextMatch(match);
+  return SearchStatus(match) == 0;
+}
+
+// The entry is the Program's, so it lives exactly as long as the run that built it.
+FileEntry* NewEntry(Program& P) {
+  return &P.CatalogueStore.emplace_back();
+}
+
+void FillEntry(Program& P, const MatchRecord& match) {
+  FileEntry& entry = *P.CurrentEntry;
+  entry.Index = P.EntryCount;
+  entry.Name = match.Name;  // whole: the send list and the report file need it so
+  if (entry.Name.size() < NameCells) PadName(P);
+  entry.Size = match.Size;
+}
+
+}  // namespace
+
+void ClearEntry(Program& P) {
+  FileEntry& entry = *P.CurrentEntry;
+  entry.Name.assign(NameCells, ' ');
+  entry.Size = 0;
+  entry.Index = 0;
+  entry.Mark = MarkUntagged;
+}
+
+void PadName(Program& P) {
+  std::string& name = P.CurrentEntry->Name;
+  if (name.size() < NameCells) name.append(NameCells - name.size(), ' ');
+}
+
+void BuildCatalogue(Program& P) {
+  SetColors(P.Screen, 1, 15);
+  // Memory running out anywhere in the build is the heap overflow of a catalogue entry.
+  try {
+    MatchRecord match;
+    for (;;) {
+      FindFirstMatch(P.SearchSpec, AttributeNone, match);
+      if (SkipEmptyFiles(match)) break;
+      NoFilesDialog(P);
+    }
+    P.SearchDirectory = match.HostDirectory;
+
+    P.CurrentEntry = P.FirstEntry = NewEntry(P);
+    ClearEntry(P);
+    P.EntryCount = 1;
+    FillEntry(P, match);
+    for (;;) {
+      FindNextMatch(match);
+      const bool more = SkipEmptyFiles(match);
+      ++P.EntryCount;
+      if (!more) break;
+      FileEntry* entry = NewEntry(P);
+      entry->Prev = P.CurrentEntry;
+      P.CurrentEntry->Next = entry;
+      P.CurrentEntry = entry;
+      ClearEntry(P);
+      FillEntry(P, match);
+    }
+    P.CurrentEntry->Next = P.FirstEntry;
+  } catch (const std::bad_alloc&) {
+    StopWithRunTimeError(P.Screen, ErrorOutOfMemory);
+  }
+}
