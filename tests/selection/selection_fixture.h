@@ -1,0 +1,82 @@
+// A program on the scripted backend working in a private temporary directory, with the helpers
+// the selection tests share: fixture files, the directory's own order, and a walk of the ring.
+#pragma once
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/screen_test.h"
+
+namespace fs = std::filesystem;
+
+struct NameAndSize {
+  std::string Name;
+  std::int64_t Size;
+  bool operator==(const NameAndSize&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const NameAndSize& n) {
+    return out << "{\"" << n.Name << "\", " << n.Size << "}";
+  }
+};
+
+class SelectionTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    Root = fs::temp_directory_path() / ("kelvanor-selection-" + std::to_string(::getpid()));
+    fs::remove_all(Root);
+    fs::create_directories(Root);
+    Old = fs::current_path();
+    fs::current_path(Root);
+  }
+  void TearDown() override {
+    fs::current_path(Old);
+    fs::remove_all(Root);
+  }
+
+  static void MakeFile(const fs::path& path, std::size_t size) { std::ofstream(path) << std::string(size, 'x'); }
+
+  // Entry names of a directory in the order readdir gives them, without "." and "..".
+  static std::vector<std::string> DirectoryOrder(const fs::path& dir = ".") {
+    std::vector<std::string> names;
+    DIR* d = ::opendir(dir.c_str());
+    while (const dirent* e = d ? ::readdir(d) : nullptr) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    if (d) ::closedir(d);
+    return names;
+  }
+
+  // The Catalogue by its Next links, checked against every invariant of a built ring on the way.
+  std::vector<NameAndSize> Walk() { return Walk(P); }
+  static std::vector<NameAndSize> Walk(const Program& run) {
+    std::vector<NameAndSize> seen;
+    const FileEntry* first = run.FirstEntry;
+    if (first == nullptr) {
+      ADD_FAILURE() << "no Catalogue";
+      return seen;
+    }
+    const FileEntry* e = first;
+    const FileEntry* before = nullptr;
+    for (int k = 1; k <= run.EntryCount - 1; ++k) {
+      EXPECT_EQ(e->Index, k);
+      EXPECT_EQ(e->Mark, ' ') << k;
+      EXPECT_NE(e->Size, 0) << k;
+      EXPECT_GE(e->Name.size(), 12u) << k;
+      if (k > 1) {
+        EXPECT_EQ(e->Prev, before) << k;
+      }
+      seen.push_back({e->Name, e->Size});
+      before = e;
+      e = e->Next;
+    }
+    EXPECT_EQ(e, first) << "the last entry's Next is not FirstEntry";
+    return seen;
+  }
+
+  fs::path Root, Old;
+};
