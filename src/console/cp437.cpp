@@ -122,6 +122,10 @@ std::string HostNameToCp437(std::string_view name) {
   if (!decoded) return std::string(name);  // not UTF-8: byte by byte
   std::string out;
   out.reserve(decoded->size());
-  for (char32_t c : *decoded) out += static_cast<char>(UnicodeToCp437(c).value_or('?'));
+  for (char32_t c : *decoded) {
+    // Control characters keep their own codes, whose glyphs tell them apart (27 shows as an arrow).
+    const bool control = c < 0x20 || c == 0x7F;
+    out += static_cast<char>(control ? static_cast<std::uint8_t>(c) : UnicodeToCp437(c).value_or('?'));
+  }
   return out;
 }

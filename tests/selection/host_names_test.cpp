@@ -19,6 +19,8 @@ TEST(HostNames, ScreenNameAlwaysFillsTwelveCells) {
            Case{"averyveryverylongname", "averyver~ame"},
            Case{"caf\xC3\xA9.txt", "caf\x82.txt    "},      // UTF-8 shown in its code page 437 form
            Case{"bad\xFF\x1B[2Jname.txt", "bad\xFF\x1B[2~.txt"},  // not UTF-8: byte by byte
+           Case{"c\x01\x1B[1m\x7F\n.t", "c\x01\x1B[1m\x7F\n.t  "},  // controls keep their codes
+           Case{"\xE2\x82\xAC.txt", "?.txt       "},  // no such character in code page 437
        }) {
     const std::string shown = ScreenName(c.Host);
     EXPECT_EQ(shown.size(), 12u) << c.Host;
