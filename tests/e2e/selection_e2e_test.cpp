@@ -43,17 +43,16 @@ std::string ListRow(const fs::path& dir, const std::string& name, bool tagged) {
          SizeIn8(fs::file_size(dir / name)) + "    ";
 }
 
-// From the about screen to the browser. Enter and "n" get past the defaults screen and its save
-// question (no configuration file here); where the program has no such screen, the browser
-// ignores both keys.
-void OpenBrowser(TmuxSession& t, const std::string& firstName) {
+// From the about screen to the browser, until the panel's first row shows. Enter and "n" get past
+// the defaults screen and its save question (no configuration file here); where the program has no
+// such screen, the browser ignores both keys.
+void OpenBrowser(TmuxSession& t) {
   t.Run(KELVANOR_BINARY);
   ASSERT_TRUE(t.WaitForText(24, "<Press Any Key to Continue>")) << t.Screen().Dump();
   t.Keys("x");
   t.Keys("Enter");
   t.Keys("n");
-  const std::string shown = firstName;
-  ASSERT_TRUE(t.WaitFor([&] { return t.Screen().Has(17, 9, shown, White, Black) ? true : false; }))
+  ASSERT_TRUE(t.WaitFor([&] { return t.Screen().Has(17, 9, " ", White, Black) ? true : false; }))
       << t.Screen().Dump();
 }
 
@@ -80,7 +79,9 @@ TEST(SelectionE2eTest, BrowserScrollsTagsAndLeaves) {
   order.erase(std::find(order.begin(), order.end(), "EMPTY.DAT"));
   ASSERT_EQ(order.size(), 30u);
 
-  ASSERT_NO_FATAL_FAILURE(OpenBrowser(t, ListRow(cwd, order[0], false)));
+  ASSERT_NO_FATAL_FAILURE(OpenBrowser(t));
+  ASSERT_TRUE(t.WaitFor([&] { return t.Screen().Has(17, 19, ListRow(cwd, order[10], false), White, Black) ? true : false; }))
+      << t.Screen().Dump();
   e2e::Capture s = t.Screen();
   EXPECT_TRUE(s.Has(30, 3, "Enter FileSpec", White, Blue));
   EXPECT_TRUE(s.Has(26, 5, "*.*", White, Cyan));
@@ -126,7 +127,7 @@ TEST(SelectionE2eTest, HostileNamesShowAsGlyphsAndLeaveTheTerminalIntact) {
   const std::vector<std::string> order = DirectoryOrder(cwd);
   ASSERT_EQ(order.size(), names.size());
 
-  ASSERT_NO_FATAL_FAILURE(OpenBrowser(t, " "));
+  ASSERT_NO_FATAL_FAILURE(OpenBrowser(t));
   ASSERT_TRUE(t.WaitFor([&] {
     return t.Screen().Has(17, 8 + static_cast<int>(order.size()), ListRow(cwd, order.back(), false), White, Black)
                ? true
