@@ -27,7 +27,14 @@ int main() {
       code = end.Code;
       signal = end.Signal;
     }
-    P.Screen.Present();
+    try {
+      P.Screen.Present();
+    } catch (const ProgramExit& end) {
+      // A signal that arrived only now: it still decides how the program ends.
+      code = end.Code;
+      signal = end.Signal;
+      P.Screen.Present();
+    }
     P.PrinterDevice.Finish();
   }
   terminal.Stop();

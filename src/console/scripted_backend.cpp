@@ -2,6 +2,7 @@
 #include "console/scripted_backend.h"
 
 #include "console/cp437.h"
+#include "console/key_decoder.h"
 
 void ScriptedBackend::Type(std::string_view text) {
   for (char c : text) PressCode(static_cast<std::uint8_t>(c));
@@ -10,6 +11,13 @@ void ScriptedBackend::Type(std::string_view text) {
 void ScriptedBackend::Press(Key key) { Script.push_back(Step{key, false}); }
 
 void ScriptedBackend::PressBreak() { Script.push_back(Step{{}, true}); }
+
+void ScriptedBackend::PushBytes(std::string_view bytes) {
+  KeyDecoder decoder;
+  decoder.Feed(bytes);
+  decoder.Idle(KeyDecoder::EscWait);
+  while (const std::optional<DecodedInput> in = decoder.Take()) Script.push_back(Step{in->K, in->Break});
+}
 
 void ScriptedBackend::Present(const Grid&, int, int) { ++Presents; }
 
