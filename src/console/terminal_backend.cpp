@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -227,9 +226,9 @@ bool TerminalBackend::Start() {
   action.sa_flags = 0;  // no restart: a wait returns and looks at the flags
   for (int i = 0; i < HandledCount; ++i) ::sigaction(HandledSignals[i], &action, &S->OldActions[i]);
 
-  struct stat terminal{}, output{};
-  S->StdoutIsScreen = ::isatty(STDOUT_FILENO) == 1 && ::fstat(tty, &terminal) == 0 &&
-                      ::fstat(STDOUT_FILENO, &output) == 0 && terminal.st_rdev == output.st_rdev;
+  // fstat of /dev/tty names /dev/tty itself, not the terminal behind it; only the controlling
+  // terminal has our session.
+  S->StdoutIsScreen = ::isatty(STDOUT_FILENO) == 1 && ::tcgetsid(STDOUT_FILENO) == ::getsid(0);
 #ifdef KDGKBTYPE
   char keyboardType = 0;
   S->VirtualConsole = ::ioctl(tty, KDGKBTYPE, &keyboardType) == 0;
