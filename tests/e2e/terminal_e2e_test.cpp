@@ -65,15 +65,22 @@ TEST(TerminalE2eTest, CtrlCAtTheStartScreenEchoesAndEndsWith255) {
   EXPECT_EQ(t.After(), t.Before());
 }
 
-TEST(TerminalE2eTest, SigtermEndsTheProgramAndRestoresTheTerminal) {
+TEST(TerminalE2eTest, SignalsFromOtherProcessesEndItAndRestoreTheTerminal) {
   SKIP_WITHOUT_TMUX();
-  TmuxSession t(80, 25);
-  t.Run(KELVANOR_BINARY);
-  ASSERT_TRUE(t.WaitForText(24, "<Press Any Key to Continue>")) << t.Screen().Dump();
-  ASSERT_EQ(::kill(t.ProgramPid(), SIGTERM), 0);
-  ASSERT_EQ(t.WaitForExit(), 128 + SIGTERM);
-  EXPECT_EQ(t.After(), t.Before());
-  ExpectAboutScreen(t.Screen(), true);  // nothing cleared
+  struct Case {
+    int Signal;
+    int ExitCode;
+  };
+  // SIGTERM and SIGHUP end it by that signal; SIGINT is the break key.
+  for (const Case c : {Case{SIGTERM, 128 + SIGTERM}, Case{SIGHUP, 128 + SIGHUP}, Case{SIGINT, 255}}) {
+    TmuxSession t(80, 25);
+    t.Run(KELVANOR_BINARY);
+    ASSERT_TRUE(t.WaitForText(24, "<Press Any Key to Continue>")) << t.Screen().Dump();
+    ASSERT_EQ(::kill(t.ProgramPid(), c.Signal), 0);
+    ASSERT_EQ(t.WaitForExit(), c.ExitCode) << "signal " << c.Signal;
+    EXPECT_EQ(t.After(), t.Before()) << "signal " << c.Signal;
+    ExpectAboutScreen(t.Screen(), true);  // nothing cleared
+  }
 }
 
 TEST(TerminalE2eTest, SmallWindowShowsANoticeUntilItIsLargeEnough) {
