@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,8 @@ struct MatchRecord {
 
 // Attribute bits a search may admit besides ordinary files.
 constexpr std::uint16_t AttributeNone = 0;
+// Status when the search has no (more) matches.
+constexpr int SearchExhausted = 18;
 
 void FindFirstMatch(std::string_view specification, std::uint16_t attributes, MatchRecord& match);
 void FindNextMatch(MatchRecord& match);

@@ -42,6 +42,8 @@ struct Program {
   SettingsRecord Settings;
   bool ConfigMissing = false;
   Text<20> SearchSpec;
+  // The directory the search reached, as the host spells it ("" or ending in "/").
+  std::string SearchDirectory;
 
   // The Catalogue. Entries live in CatalogueStore (stable addresses) until the program ends.
   std::deque<FileEntry> CatalogueStore;
