@@ -40,12 +40,16 @@ void ExpectAboutScreen(const e2e::Capture& s, bool withPrompt) {
 TEST(TerminalE2eTest, AboutScreenKeyAndExitScreen) {
   SKIP_WITHOUT_TMUX();
   TmuxSession t(80, 25);
+  std::ofstream(t.Dir / "cwd" / "ONE.DAT") << "x";  // a file to browse on the way to the exit screen
   t.Run(KELVANOR_BINARY);
   ASSERT_TRUE(t.WaitForText(24, "<Press Any Key to Continue>")) << t.Screen().Dump();
   ExpectAboutScreen(t.Screen(), true);
   EXPECT_EQ(t.Cursor(), std::make_pair(53, 24));
 
   t.Keys("Escape");  // a lone Esc, told from the start of a sequence by the wait
+  ASSERT_TRUE(t.WaitFor([&] { return static_cast<bool>(t.Screen().Has(17, 9, " ", White, Black)); }))
+      << "no browser\n" << t.Screen().Dump();
+  t.Keys("Escape");
   ASSERT_EQ(t.WaitForExit(), 0) << t.Screen().Dump();
   // The exit screen stays, without the prompt, the cursor where the program left it.
   ExpectAboutScreen(t.Screen(), false);
@@ -93,7 +97,9 @@ TEST(TerminalE2eTest, SmallWindowShowsANoticeUntilItIsLargeEnough) {
   ASSERT_TRUE(t.WaitForText(24, "<Press Any Key to Continue>")) << t.Screen().Dump();
   ExpectAboutScreen(t.Screen(), true);
   t.Keys("x");
-  ASSERT_EQ(t.WaitForExit(), 0);
+  ASSERT_TRUE(t.WaitForText(1, "Kelvanor!")) << t.Screen().Dump();  // the next stage's title frame
+  t.Keys("C-c");
+  ASSERT_EQ(t.WaitForExit(), 255);
   EXPECT_EQ(t.After(), t.Before());
 }
 
@@ -103,7 +109,11 @@ TEST(TerminalE2eTest, KeysReachTheProgramWhileTheNoticeShows) {
   t.Run(KELVANOR_BINARY);
   ASSERT_TRUE(t.WaitForText(1, "80 x 25")) << t.Screen().Dump();
   t.Keys("Down");  // ends the start screen, which cannot be seen
-  ASSERT_EQ(t.WaitForExit(), 0);
+  t.Tmux("resize-window -t e2e -x 80 -y 25");
+  ASSERT_TRUE(t.WaitForText(1, "Kelvanor!")) << t.Screen().Dump();  // the next stage's title frame
+  EXPECT_EQ(t.Screen().Row(24).find("<Press Any Key"), std::string::npos) << t.Screen().Dump();
+  t.Keys("C-c");
+  ASSERT_EQ(t.WaitForExit(), 255);
   EXPECT_EQ(t.After(), t.Before());
 }
 
