@@ -1,4 +1,5 @@
 // The fixed order of the stages: one pass from the about screen to the exit screen.
+#include "reports/reports.h"
 #include "shell/program.h"
 #include "shell/shell.h"
 
@@ -13,6 +14,10 @@ void RunProgram(Program& P) {
   P.Settings.SendListName = "FILES.LST";
   P.Settings.ReportLocation = "SCREEN";
   P.Settings.CharsPerSecond = 234;
+  if (P.Settings.ReportLocation == "SCREEN") ShowScreenReport(P);
+  if (P.Settings.ReportLocation == "FILE") WriteTimeReport(P);
+  if (P.Settings.ReportLocation == "PRINTER") PrintTimeReport(P);
+  if (P.Settings.SendListName != "NONE") WriteSendList(P);
   ShowAboutScreen(P, 2);
   __builtin_unreachable();
 }
