@@ -1,5 +1,6 @@
 // Wires the terminal to the program and turns every end into an exit code.
 #include <cstdio>
+#include <exception>
 
 #include "console/terminal_backend.h"
 #include "platform/program_exit.h"
@@ -26,6 +27,12 @@ int main() {
     } catch (const ProgramExit& end) {
       code = end.Code;
       signal = end.Signal;
+    } catch (const std::exception& fault) {
+      // Not a way the program ends by design; still leave the terminal as it was found.
+      P.PrinterDevice.Finish();
+      terminal.Stop();
+      std::fprintf(stderr, "kelvanor: internal error: %s\n", fault.what());
+      return 70;
     }
     P.Screen.Present();
     P.PrinterDevice.Finish();
