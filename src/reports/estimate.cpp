@@ -1,7 +1,7 @@
 // The estimate and the number layouts.
 #include "reports/estimate.h"
 
-#include <cstdio>
+#include <charconv>
 
 std::optional<double> EstimateMinutes(std::int64_t Size, std::int16_t CharsPerSecond) {
   if (CharsPerSecond <= 0) return std::nullopt;
@@ -25,13 +25,22 @@ std::string RightAligned(std::string text, int width) {
 }
 }  // namespace
 
-std::string WholeNumberField(std::int64_t value, int width) { return RightAligned(std::to_string(value), width); }
+std::string WholeNumberField(std::int64_t value, int width) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  return RightAligned(std::string(digits, end), width);
+}
 
 std::string MinutesField(std::optional<double> minutes, int width, int decimals) {
   if (!minutes) return RightAligned(std::string(NoEstimate), width);
-  const int length = std::snprintf(nullptr, 0, "%.*f", decimals, *minutes);
-  std::string text(static_cast<std::size_t>(length), '\0');
-  std::snprintf(text.data(), text.size() + 1, "%.*f", decimals, *minutes);
+  // Correctly rounded from the binary value, like printf's %.*f, at a fraction of its cost.
+  std::string text(32, '\0');
+  std::to_chars_result done;
+  while ((done = std::to_chars(text.data(), text.data() + text.size(), *minutes, std::chars_format::fixed, decimals))
+             .ec != std::errc()) {
+    text.resize(text.size() * 2);
+  }
+  text.resize(static_cast<std::size_t>(done.ptr - text.data()));
   return RightAligned(std::move(text), width);
 }
 

@@ -56,9 +56,13 @@ void ShowNotice(Program& P, int column, std::string_view notice) {
 }  // namespace
 
 void WriteTimeReport(Program& P) {
+  TextFile report(P.Io);
+  WriteTimeReport(P, report);
+}
+
+void WriteTimeReport(Program& P, TextFile& report) {
   FullScreen(P.Screen);
   ShowTitleFrame(P, 1);
-  TextFile report(P.Io);
   report.OpenForWriting(TimeReportName);
   ShowNotice(P, 29, "Now Writing SENDTIME.TXT");
   WriteReportLines(P, report, FileRule, [] {});

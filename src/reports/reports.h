@@ -2,8 +2,11 @@
 #pragma once
 
 struct Program;
+class TextFile;
 
 void ShowScreenReport(Program& P);
 void WriteTimeReport(Program& P);
+// The same through a file object the caller keeps, so the benchmarks can count its host writes.
+void WriteTimeReport(Program& P, TextFile& report);
 void PrintTimeReport(Program& P);
 void WriteSendList(Program& P);
