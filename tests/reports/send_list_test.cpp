@@ -27,6 +27,7 @@ TEST(SendListPrefix, DirectoryPartOfTheSpecification) {
            Case{"c:\\dl\\*.*", "", "c:\\dl\\"},
            Case{"C:*.*", "", "C:"},
            Case{"ARC.ZIP", "", ""},
+           Case{"notes:v2*.txt", "", ""},  // a colon that is no drive belongs to the name
            // On the host: written as typed when the host spells it so, otherwise as the host does.
            Case{"dl/*.zip", "dl/", "dl/"},
            Case{"DL/*.ZIP", "dl/", "dl/"},
