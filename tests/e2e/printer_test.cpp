@@ -109,6 +109,22 @@ TEST_F(PrinterTest, FormFeedsAfterThe55thEntryLineAndEvery54More) {
   }
 }
 
+TEST_F(PrinterTest, RateOfZeroPrintsNoEstimate) {
+  ASSERT_TRUE(Spooler.AddQueue("capture", true));
+  P.Settings.CharsPerSecond = 0;
+  MakeCatalogue(P, {{"ARC.ZIP", 1234567}});
+  PrintTimeReport(P);
+  P.PrinterDevice.Finish();
+  EXPECT_EQ(Spooler.WaitForJob(1), Header + Rule + "\r\n" +
+                                       "           ARC.ZIP             1234567 Bytes  for       n/a Minutes \r\n" +
+                                       "\r\n\r\n"
+                                       "            Total Files Tagged...........:          1\r\n"
+                                       "            Total Cumulative Bytes Is....:    1234567\r\n"
+                                       "            Total Time For All Files.....:        n/a Minutes\r\n"
+                                       "\r\n" +
+                                       Rule + FormFeed);
+}
+
 TEST_F(PrinterTest, NoDefaultDestinationIsAPrinterFault) {
   ASSERT_TRUE(Spooler.AddQueue("capture", false));
   MakeCatalogue(P, {{"ARC.ZIP", 1234567}});
