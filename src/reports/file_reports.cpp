@@ -14,12 +14,12 @@ constexpr int RuleLength = 77;
 constexpr char FileRule = '\xCD';  // the double horizontal line of code page 437, one byte
 constexpr char PrinterRule = '=';
 constexpr std::string_view FormFeedLine = "\f";
-constexpr std::string_view Indent = "            ";  // in front of the totals
+constexpr std::string_view TotalsIndent = "            ";
 constexpr std::string_view EntryIndent = "           ";
 constexpr int EntryLinesPerPage = 55;
 
 std::string TotalsLine(std::string_view label, const std::string& value) {
-  std::string line(Indent);
+  std::string line(TotalsIndent);
   line += label;
   line += value;
   return line;
