@@ -1,4 +1,5 @@
 // The fixed order of the stages: one pass from the about screen to the exit screen.
+#include "defaults/defaults.h"
 #include "shell/program.h"
 #include "shell/shell.h"
 
@@ -8,11 +9,7 @@ void RunProgram(Program& P) {
   P.TaggedBytes = 0;
   P.TaggedCount = 0;
   ShowTitleFrame(P, 1);
-  // Until the defaults screen exists the built-in Settings apply.
-  P.Settings.FileSpec = "*.*";
-  P.Settings.SendListName = "FILES.LST";
-  P.Settings.ReportLocation = "SCREEN";
-  P.Settings.CharsPerSecond = 234;
+  EditDefaults(P);
   ShowAboutScreen(P, 2);
   __builtin_unreachable();
 }
