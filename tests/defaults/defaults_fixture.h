@@ -30,6 +30,18 @@ class DefaultsTest : public ScreenTest {
     std::filesystem::remove_all(Dir);
   }
 
+  // Blank cells show only their background.
+  ::testing::AssertionResult HasBackground(int column, int row, int length, int bg) const {
+    for (int i = 0; i < length; ++i) {
+      if (G().At(column + i, row).Bg != bg) {
+        return ::testing::AssertionFailure() << "cell " << column + i << "," << row << " has background "
+                                             << int(G().At(column + i, row).Bg) << ", expected " << bg << "\n"
+                                             << DumpScreen(G());
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+
   static void WriteFile(const std::string& bytes, const std::string& name = "KELVANOR.CFG") {
     std::ofstream(name, std::ios::binary) << bytes;
   }
