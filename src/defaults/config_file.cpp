@@ -55,7 +55,7 @@ void LoadSettings(Program& P) {
   }
   TextFile file(P.Io);
   file.OpenForReading(name);
-  std::string ConfigLine = file.ReadLine(ConfigLineLength);
+  Text<ConfigLineLength> ConfigLine(file.ReadLine(ConfigLineLength));
   S.FileSpec = ValueOf(ConfigLine, 20);
   ConfigLine = file.ReadLine(ConfigLineLength);
   S.SendListName = ValueOf(ConfigLine, 20);
