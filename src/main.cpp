@@ -34,7 +34,14 @@ int main() {
       std::fprintf(stderr, "kelvanor: internal error: %s\n", fault.what());
       return 70;
     }
-    P.Screen.Present();
+    try {
+      P.Screen.Present();
+    } catch (const ProgramExit& end) {
+      // A signal that arrived only now: it still decides how the program ends.
+      code = end.Code;
+      signal = end.Signal;
+      P.Screen.Present();
+    }
     P.PrinterDevice.Finish();
   }
   terminal.Stop();

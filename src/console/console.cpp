@@ -199,6 +199,9 @@ void Console::ScrollRegion(int direction, int left, int top, int right, int bott
 
 void Console::WriteStandardOutputLine(std::string_view text) {
   if (Backend.StandardOutputIsScreen()) {
+    // Standard output knows no window: the line runs on across the screen and its line end goes
+    // to column 1, so whatever follows on the terminal starts on a line of its own.
+    WindowLeft = 1, WindowTop = 1, WindowRight = ScreenColumns, WindowBottom = ScreenRows;
     for (char c : text) PutRaw(static_cast<std::uint8_t>(c));
     PutRaw(13);
     PutRaw(10);

@@ -2,6 +2,7 @@
 #include "console/scripted_backend.h"
 
 #include "console/cp437.h"
+#include "console/key_decoder.h"
 
 void ScriptedBackend::Type(std::string_view text) {
   for (char c : text) PressCode(static_cast<std::uint8_t>(c));
@@ -10,6 +11,13 @@ void ScriptedBackend::Type(std::string_view text) {
 void ScriptedBackend::Press(Key key) { Script.push_back(Step{key, false}); }
 
 void ScriptedBackend::PressBreak() { Script.push_back(Step{{}, true}); }
+
+void ScriptedBackend::PushBytes(std::string_view bytes) {
+  KeyDecoder decoder;
+  decoder.Feed(bytes);
+  decoder.Idle(KeyDecoder::EscWait);
+  while (const std::optional<DecodedInput> in = decoder.Take()) Script.push_back(Step{in->K, in->Break});
+}
 
 void ScriptedBackend::Present(const Grid&, int, int) { ++Presents; }
 
@@ -37,12 +45,17 @@ bool ScriptedBackend::TakeBreak() {
 std::string DumpScreen(const Grid& grid) {
   std::string out;
   for (int row = 1; row <= ScreenRows; ++row) {
-    out += (row < 10 ? " " : "") + std::to_string(row) + " |";
+    if (row < 10) out += ' ';
+    out += std::to_string(row);
+    out += " |";
     for (int column = 1; column <= ScreenColumns; ++column) out += Cp437GlyphUtf8(grid.At(column, row).Char);
     out += "|\n";
   }
   for (int row = 1; row <= ScreenRows; ++row) {
-    out += "row " + std::to_string(row) + ":";
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about chains of additions.
+    out += "row ";
+    out += std::to_string(row);
+    out += ':';
     int start = 1;
     for (int column = 2; column <= ScreenColumns + 1; ++column) {
       if (column <= ScreenColumns && grid.At(column, row) .Fg == grid.At(start, row).Fg &&
@@ -50,8 +63,11 @@ std::string DumpScreen(const Grid& grid) {
         continue;
       }
       const Cell& c = grid.At(start, row);
-      out += " " + std::to_string(start) + "-" + std::to_string(column - 1) + " " + std::to_string(c.Fg) + "/" +
-             std::to_string(c.Bg) + (c.Blink ? "*" : "");
+      for (const std::string& piece : {std::string(" "), std::to_string(start), std::string("-"),
+                                       std::to_string(column - 1), std::string(" "), std::to_string(c.Fg),
+                                       std::string("/"), std::to_string(c.Bg), std::string(c.Blink ? "*" : "")}) {
+        out += piece;
+      }
       start = column;
     }
     out += "\n";

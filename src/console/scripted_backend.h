@@ -23,6 +23,9 @@ class ScriptedBackend : public ConsoleBackend {
   void PressScan(std::uint8_t scan) { Press(Key{0, scan}); }
   // The break key, delivered in place of the next key.
   void PressBreak();
+  // Raw terminal input, decoded as the terminal backend decodes it; a pause follows the bytes,
+  // so a lone Esc at their end counts as the Esc key.
+  void PushBytes(std::string_view bytes);
   std::size_t KeysLeft() const { return Script.size(); }
 
   void Present(const Grid& grid, int cursorColumn, int cursorRow) override;

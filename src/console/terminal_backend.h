@@ -1,6 +1,7 @@
 // The backend for a real terminal: the controlling terminal in raw mode on the primary screen.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "console/console.h"
@@ -23,6 +24,8 @@ class TerminalBackend : public ConsoleBackend {
   // After Stop: the signal's default action, so the parent sees how the program ended.
   [[noreturn]] static void ReraiseSignal(int signal);
 
+  // SIGTERM and SIGHUP (or the terminal going away) make the next of these calls throw
+  // ProgramExit{128 + signal, signal}, once.
   void Present(const Grid& grid, int cursorColumn, int cursorRow) override;
   std::optional<Key> WaitKey() override;
   bool TakeBreak() override;
@@ -36,6 +39,6 @@ class TerminalBackend : public ConsoleBackend {
 
  private:
   struct State;
-  State* S;
+  std::unique_ptr<State> S;
   std::string Error;
 };

@@ -96,6 +96,26 @@ TEST_F(ConsoleTest, FrameStopsAtTheFirstCharacterWhenAnErrorIsPending) {
   EXPECT_THAT(Keys.StandardOutput, ::testing::MatchesRegex("Runtime error 103 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n"));
 }
 
+TEST_F(ConsoleTest, ReportOnTheScreenStandsAtTheCursorAndEndsInColumnOne) {
+  Keys.StdoutIsScreen = true;
+  ShadowPanel(P.Screen, 10, 5, 70, 20, 1, 7);  // the window is the panel, columns 7 to 67
+  P.Io.PendingIoError = 2;
+  EXPECT_EQ(ExitCodeOf([&] { DrawFrame(P.Screen, 1, 1, 60, 17, 2, 15); }), 2);
+  EXPECT_TRUE(HasText(7, 3, "Runtime error 002 at "));
+  EXPECT_EQ(Keys.StandardOutput, "");
+  EXPECT_EQ(P.Screen.CursorScreenColumn(), 1);
+  EXPECT_EQ(P.Screen.CursorScreenRow(), 4);
+  // Near the bottom right it wraps at the screen's edge, and the screen scrolls for the wrap and
+  // for the line end.
+  P.Screen.SetWindow(60, 25, 70, 25);
+  P.Screen.WriteStandardOutputLine("Runtime error 002 at 0000:0000.");
+  EXPECT_TRUE(HasText(60, 23, "Runtime error 002 at "));
+  EXPECT_TRUE(HasText(1, 24, "0000:0000. "));
+  EXPECT_TRUE(HasText(7, 1, "Runtime error 002 at "));
+  EXPECT_EQ(P.Screen.CursorScreenRow(), 25);
+  EXPECT_EQ(P.Screen.CursorScreenColumn(), 1);
+}
+
 TEST_F(ConsoleTest, ScrollRegionMovesCellsWithColoursAndBlanksTheFreedLine) {
   const char* rows[] = {"abcd", "efgh", "ijkl", "mnop"};
   for (int row = 1; row <= 4; ++row) {

@@ -1,0 +1,138 @@
+// The built program on a real terminal (tmux, 80 x 25): what a person sees and what the terminal
+// is left in after each way the program ends.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "support/tmux_session.h"
+
+namespace {
+using e2e::TmuxSession;
+
+constexpr int Black = 40, Blue = 44, Grey = 47, White = 97, LightBlue = 94;
+
+#define SKIP_WITHOUT_TMUX() \
+  if (!e2e::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed"
+
+// The about screen as a person sees it, cell by cell where it matters.
+void ExpectAboutScreen(const e2e::Capture& s, bool withPrompt) {
+  EXPECT_TRUE(s.Has(1, 1, "  ", 0, Black));
+  EXPECT_TRUE(s.Has(3, 1, "\xb0\xb0", LightBlue, Blue));
+  EXPECT_TRUE(s.Has(24, 1, "\x10 Welcome To Kelvanor v2.0 \x11", White, Black));
+  EXPECT_TRUE(s.Has(77, 22, "\xb0", LightBlue, Blue));
+  EXPECT_TRUE(s.Has(7, 3, "\xc9\xcd", White, Blue));
+  EXPECT_TRUE(s.Has(66, 19, "\xbc ", White, Blue));
+  EXPECT_TRUE(s.Has(68, 5, "   ", 0, Grey));  // the shadow's strip
+  EXPECT_TRUE(s.Has(10, 20, "   ", 0, Grey));  // and its bottom row
+  EXPECT_TRUE(s.Has(9, 5, "   This Program was developed for the Massive, Modem ", White, Blue));
+  EXPECT_TRUE(s.Has(9, 10, "    Your Buck.", White, Blue));
+  if (withPrompt) {
+    EXPECT_TRUE(s.Has(26, 24, "<Press Any Key to Continue>", White, Blue));
+  } else {
+    EXPECT_EQ(s.Row(24).find("Press"), std::string::npos) << s.Dump();
+  }
+}
+
+TEST(TerminalE2eTest, AboutScreenKeyAndExitScreen) {
+  SKIP_WITHOUT_TMUX();
+  TmuxSession t(80, 25);
+  t.Run(KELVANOR_BINARY);
+  ASSERT_TRUE(t.WaitForText(24, "<Press Any Key to Continue>")) << t.Screen().Dump();
+  ExpectAboutScreen(t.Screen(), true);
+  EXPECT_EQ(t.Cursor(), std::make_pair(53, 24));
+
+  t.Keys("Escape");  // a lone Esc, told from the start of a sequence by the wait
+  ASSERT_EQ(t.WaitForExit(), 0) << t.Screen().Dump();
+  // The exit screen stays, without the prompt, the cursor where the program left it.
+  ExpectAboutScreen(t.Screen(), false);
+  EXPECT_EQ(t.Cursor(), std::make_pair(26, 24));
+  EXPECT_EQ(t.After(), t.Before());
+}
+
+TEST(TerminalE2eTest, CtrlCAtTheStartScreenEchoesAndEndsWith255) {
+  SKIP_WITHOUT_TMUX();
+  TmuxSession t(80, 25);
+  t.Run(KELVANOR_BINARY);
+  ASSERT_TRUE(t.WaitForText(24, "<Press Any Key to Continue>")) << t.Screen().Dump();
+  t.Keys("C-c");
+  ASSERT_EQ(t.WaitForExit(), 255) << t.Screen().Dump();
+  EXPECT_TRUE(t.Screen().Has(26, 24, "<Press Any Key to Continue>^C", White, Blue));
+  EXPECT_EQ(t.Cursor(), std::make_pair(1, 25));
+  EXPECT_EQ(t.After(), t.Before());
+}
+
+TEST(TerminalE2eTest, SignalsFromOtherProcessesEndItAndRestoreTheTerminal) {
+  SKIP_WITHOUT_TMUX();
+  struct Case {
+    int Signal;
+    int ExitCode;
+  };
+  // SIGTERM and SIGHUP end it by that signal; SIGINT is the break key.
+  for (const Case c : {Case{SIGTERM, 128 + SIGTERM}, Case{SIGHUP, 128 + SIGHUP}, Case{SIGINT, 255}}) {
+    TmuxSession t(80, 25);
+    t.Run(KELVANOR_BINARY);
+    ASSERT_TRUE(t.WaitForText(24, "<Press Any Key to Continue>")) << t.Screen().Dump();
+    ASSERT_EQ(::kill(t.ProgramPid(), c.Signal), 0);
+    ASSERT_EQ(t.WaitForExit(), c.ExitCode) << "signal " << c.Signal;
+    EXPECT_EQ(t.After(), t.Before()) << "signal " << c.Signal;
+    ExpectAboutScreen(t.Screen(), true);  // nothing cleared
+  }
+}
+
+TEST(TerminalE2eTest, SmallWindowShowsANoticeUntilItIsLargeEnough) {
+  SKIP_WITHOUT_TMUX();
+  TmuxSession t(70, 20);
+  t.Run(KELVANOR_BINARY);
+  ASSERT_TRUE(t.WaitForText(1, "80 x 25 (now 70 x 20)")) << t.Screen().Dump();
+  EXPECT_EQ(t.Screen().Row(2).find_first_not_of(' '), std::string::npos) << t.Screen().Dump();
+  t.Tmux("resize-window -t e2e -x 80 -y 25");
+  ASSERT_TRUE(t.WaitForText(24, "<Press Any Key to Continue>")) << t.Screen().Dump();
+  ExpectAboutScreen(t.Screen(), true);
+  t.Keys("x");
+  ASSERT_EQ(t.WaitForExit(), 0);
+  EXPECT_EQ(t.After(), t.Before());
+}
+
+TEST(TerminalE2eTest, KeysReachTheProgramWhileTheNoticeShows) {
+  SKIP_WITHOUT_TMUX();
+  TmuxSession t(70, 20);
+  t.Run(KELVANOR_BINARY);
+  ASSERT_TRUE(t.WaitForText(1, "80 x 25")) << t.Screen().Dump();
+  t.Keys("Down");  // ends the start screen, which cannot be seen
+  ASSERT_EQ(t.WaitForExit(), 0);
+  EXPECT_EQ(t.After(), t.Before());
+}
+
+TEST(TerminalE2eTest, WithoutAControllingTerminalItSaysSoAndTouchesNothing) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("kelvanor-notty-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "cwd");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setsid();  // a new session has no controlling terminal
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open((dir / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open((dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(in, 0), ::dup2(out, 1), ::dup2(err, 2);
+    if (::chdir((dir / "cwd").c_str()) != 0) ::_exit(99);
+    ::execl(KELVANOR_BINARY, KELVANOR_BINARY, static_cast<char*>(nullptr));
+    ::_exit(98);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 254);
+  const std::string message = e2e::ReadFile(dir / "stderr");
+  EXPECT_FALSE(message.empty());
+  EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
+  EXPECT_EQ(e2e::ReadFile(dir / "stdout"), "");
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "cwd"));
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
