@@ -37,13 +37,6 @@ void ExpectAboutScreen(const e2e::Capture& s, bool withPrompt) {
   }
 }
 
-// With no stages between them yet, the start screen is followed by the screen report of an empty
-// catalogue, which waits at its continue prompt.
-void PassTheReport(TmuxSession& t) {
-  ASSERT_TRUE(t.WaitForText(12, " Press Any Key to Continue ")) << t.Screen().Dump();
-  t.Keys("x");
-}
-
 TEST(TerminalE2eTest, AboutScreenKeyAndExitScreen) {
   SKIP_WITHOUT_TMUX();
   TmuxSession t(80, 25);
@@ -53,7 +46,8 @@ TEST(TerminalE2eTest, AboutScreenKeyAndExitScreen) {
   EXPECT_EQ(t.Cursor(), std::make_pair(53, 24));
 
   t.Keys("Escape");  // a lone Esc, told from the start of a sequence by the wait
-  PassTheReport(t);
+  ASSERT_TRUE(t.WaitForText(3, " Your Defaults ")) << t.Screen().Dump();
+  t.Keys("Escape");  // Esc on the defaults screen ends the run through the exit screen
   ASSERT_EQ(t.WaitForExit(), 0) << t.Screen().Dump();
   // The exit screen stays, without the prompt, the cursor where the program left it.
   ExpectAboutScreen(t.Screen(), false);
@@ -101,7 +95,8 @@ TEST(TerminalE2eTest, SmallWindowShowsANoticeUntilItIsLargeEnough) {
   ASSERT_TRUE(t.WaitForText(24, "<Press Any Key to Continue>")) << t.Screen().Dump();
   ExpectAboutScreen(t.Screen(), true);
   t.Keys("x");
-  PassTheReport(t);
+  ASSERT_TRUE(t.WaitForText(3, " Your Defaults ")) << t.Screen().Dump();
+  t.Keys("Escape");
   ASSERT_EQ(t.WaitForExit(), 0);
   EXPECT_EQ(t.After(), t.Before());
 }
@@ -111,7 +106,8 @@ TEST(TerminalE2eTest, KeysReachTheProgramWhileTheNoticeShows) {
   TmuxSession t(70, 20);
   t.Run(KELVANOR_BINARY);
   ASSERT_TRUE(t.WaitForText(1, "80 x 25")) << t.Screen().Dump();
-  t.Keys("Down");  // ends the start screen, which cannot be seen, and the report's prompt
+  t.Keys("Down");  // ends the start screen, which cannot be seen
+  t.Keys("Escape");  // and ends the defaults screen behind the notice
   ASSERT_EQ(t.WaitForExit(), 0);
   EXPECT_EQ(t.After(), t.Before());
 }
