@@ -48,8 +48,9 @@ double OneRun(const char* binary) {
   std::string seen;
   const bool ok = ReadUntil(master, seen, "Continue>", start + std::chrono::seconds(10));
   const double micros = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-  // End it by a key, as a person would, and read on so its last update is not held up.
-  [[maybe_unused]] const ssize_t wrote = ::write(master, "x", 1);
+  // End it by keys, as a person would (any key, then Esc on the defaults screen), and read on so
+  // its last update is not held up.
+  [[maybe_unused]] const ssize_t wrote = ::write(master, "x\x1b", 2);
   ReadUntil(master, seen, "\x1b[?25h", Clock::now() + std::chrono::seconds(5));
   ::close(master);
   int status = 0;

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev libcups2-dev
+packages=(cmake ninja-build g++ clang clang-15 libgtest-dev libgmock-dev libbenchmark-dev libcups2-dev
           cups-daemon cups-client tmux)
 missing=()
 for p in "${packages[@]}"; do

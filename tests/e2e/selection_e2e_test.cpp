@@ -1,9 +1,7 @@
 // The built program on a real terminal (tmux, 80 x 25) choosing files: the browser scrolls, tags
 // and leaves; hostile file names reach the screen as glyphs and leave the terminal as it was.
-#include <gtest/gtest.h>
-
-#if __has_include("support/tmux_session.h")
 #include <dirent.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -151,8 +149,3 @@ TEST(SelectionE2eTest, HostileNamesShowAsGlyphsAndLeaveTheTerminalIntact) {
 }
 
 }  // namespace
-#else
-TEST(SelectionE2eTest, NeedsTheTerminalTestSupport) {
-  GTEST_SKIP() << "tests/support/tmux_session.h is not in this tree yet";
-}
-#endif

@@ -40,16 +40,14 @@ void ExpectAboutScreen(const e2e::Capture& s, bool withPrompt) {
 TEST(TerminalE2eTest, AboutScreenKeyAndExitScreen) {
   SKIP_WITHOUT_TMUX();
   TmuxSession t(80, 25);
-  std::ofstream(t.Dir / "cwd" / "ONE.DAT") << "x";  // a file to browse on the way to the exit screen
   t.Run(KELVANOR_BINARY);
   ASSERT_TRUE(t.WaitForText(24, "<Press Any Key to Continue>")) << t.Screen().Dump();
   ExpectAboutScreen(t.Screen(), true);
   EXPECT_EQ(t.Cursor(), std::make_pair(53, 24));
 
   t.Keys("Escape");  // a lone Esc, told from the start of a sequence by the wait
-  ASSERT_TRUE(t.WaitFor([&] { return static_cast<bool>(t.Screen().Has(17, 9, " ", White, Black)); }))
-      << "no browser\n" << t.Screen().Dump();
-  t.Keys("Escape");
+  ASSERT_TRUE(t.WaitForText(3, " Your Defaults ")) << t.Screen().Dump();
+  t.Keys("Escape");  // Esc on the defaults screen ends the run through the exit screen
   ASSERT_EQ(t.WaitForExit(), 0) << t.Screen().Dump();
   // The exit screen stays, without the prompt, the cursor where the program left it.
   ExpectAboutScreen(t.Screen(), false);
@@ -97,9 +95,9 @@ TEST(TerminalE2eTest, SmallWindowShowsANoticeUntilItIsLargeEnough) {
   ASSERT_TRUE(t.WaitForText(24, "<Press Any Key to Continue>")) << t.Screen().Dump();
   ExpectAboutScreen(t.Screen(), true);
   t.Keys("x");
-  ASSERT_TRUE(t.WaitForText(1, "Kelvanor!")) << t.Screen().Dump();  // the next stage's title frame
-  t.Keys("C-c");
-  ASSERT_EQ(t.WaitForExit(), 255);
+  ASSERT_TRUE(t.WaitForText(3, " Your Defaults ")) << t.Screen().Dump();
+  t.Keys("Escape");
+  ASSERT_EQ(t.WaitForExit(), 0);
   EXPECT_EQ(t.After(), t.Before());
 }
 
@@ -109,11 +107,8 @@ TEST(TerminalE2eTest, KeysReachTheProgramWhileTheNoticeShows) {
   t.Run(KELVANOR_BINARY);
   ASSERT_TRUE(t.WaitForText(1, "80 x 25")) << t.Screen().Dump();
   t.Keys("Down");  // ends the start screen, which cannot be seen
-  t.Tmux("resize-window -t e2e -x 80 -y 25");
-  ASSERT_TRUE(t.WaitForText(1, "Kelvanor!")) << t.Screen().Dump();  // the next stage's title frame
-  EXPECT_EQ(t.Screen().Row(24).find("<Press Any Key"), std::string::npos) << t.Screen().Dump();
-  t.Keys("C-c");
-  ASSERT_EQ(t.WaitForExit(), 255);
+  t.Keys("Escape");  // and ends the defaults screen behind the notice
+  ASSERT_EQ(t.WaitForExit(), 0);
   EXPECT_EQ(t.After(), t.Before());
 }
 

@@ -1,0 +1,85 @@
+// "KELVANOR.CFG": four lines whose meaning comes from their position, a value from column 10.
+#include <cctype>
+#include <string>
+#include <string_view>
+
+#include "defaults/defaults.h"
+#include "defaults/rate_text.h"
+#include "platform/dir_search.h"
+#include "platform/text_file.h"
+#include "shell/program.h"
+
+namespace {
+constexpr const char* ConfigFileName = "KELVANOR.CFG";
+constexpr std::size_t ConfigLineLength = 40;
+constexpr std::size_t ValueColumn = 10;
+
+// The host may spell the file in another letter case; the name it has on disk is the one read and
+// rewritten, so a second file never appears beside it. Empty when absent.
+std::string FindConfigFile() {
+  MatchRecord match;
+  FindFirstMatch(ConfigFileName, AttributeNone, match);
+  return SearchStatus(match) == 0 ? match.Name : std::string();
+}
+
+std::string_view ValueOf(std::string_view line, std::size_t width) {
+  if (line.size() < ValueColumn) return {};
+  return line.substr(ValueColumn - 1, width);
+}
+
+// Columns 10-13, and the digits right after them up to column 15, so that a saved five-digit rate
+// comes back whole.
+std::int16_t RateOf(std::string_view line) {
+  std::string text(ValueOf(line, 4));
+  for (std::size_t i = ValueColumn - 1 + 4; i < line.size() && i < 15; ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(line[i]))) break;
+    text += line[i];
+  }
+  const std::optional<std::int64_t> rate = ConvertRateText(text);
+  if (!rate || *rate < -32768 || *rate > 32767) return 0;
+  return static_cast<std::int16_t>(*rate);
+}
+}  // namespace
+
+void LoadSettings(Program& P) {
+  P.ConfigMissing = false;
+  const std::string name = FindConfigFile();
+  SettingsRecord& S = P.Settings;
+  if (name.empty()) {
+    P.ConfigMissing = true;
+    S.SendListName = "FILES.LST";
+    S.FileSpec = "*.*";
+    S.ReportLocation = "SCREEN";
+    S.CharsPerSecond = 234;
+    return;
+  }
+  TextFile file(P.Io);
+  file.OpenForReading(name);
+  Text<ConfigLineLength> ConfigLine(file.ReadLine(ConfigLineLength));
+  S.FileSpec = ValueOf(ConfigLine, 20);
+  ConfigLine = file.ReadLine(ConfigLineLength);
+  S.SendListName = ValueOf(ConfigLine, 20);
+  ConfigLine = file.ReadLine(ConfigLineLength);
+  S.ReportLocation = ValueOf(ConfigLine, 7);
+  ConfigLine = file.ReadLine(ConfigLineLength);
+  S.CharsPerSecond = RateOf(ConfigLine);
+  file.Close();
+}
+
+void SaveSettings(Program& P) {
+  std::string name = FindConfigFile();
+  if (name.empty()) name = ConfigFileName;
+  const SettingsRecord& S = P.Settings;
+  TextFile file(P.Io);
+  file.OpenForWriting(name);
+  file.Write("FILESPEC=");
+  file.WriteLine(S.FileSpec);
+  file.Write("TAGFILE =");
+  file.WriteLine(S.SendListName);
+  file.Write("REPLOC  =");
+  file.WriteLine(S.ReportLocation);
+  file.Write("MYCPS   =");
+  file.WriteLine(std::to_string(S.CharsPerSecond));
+  file.Flush();
+  file.Close();
+}

@@ -1,0 +1,89 @@
+// Catalogues built by hand for the report tests, and a fresh current directory for tests that
+// write files.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "shell/program.h"
+
+struct TestFile {
+  std::string Name;
+  std::int64_t Size = 1;
+  bool Tagged = true;
+};
+
+// Linked into a ring in P.CatalogueStore as the catalogue stage links it (EntryCount one above
+// the number of entries, names padded to 12); TaggedCount and TaggedBytes follow the marks.
+inline void MakeCatalogue(Program& P, const std::vector<TestFile>& files) {
+  P.CatalogueStore.clear();
+  P.TaggedCount = 0;
+  P.TaggedBytes = 0;
+  for (const TestFile& f : files) {
+    FileEntry& e = P.CatalogueStore.emplace_back();
+    e.Name = f.Name;
+    if (e.Name.size() < 12) e.Name.append(12 - e.Name.size(), ' ');
+    e.Size = f.Size;
+    e.Index = static_cast<std::int32_t>(P.CatalogueStore.size());
+    e.Mark = f.Tagged ? MarkTagged : MarkUntagged;
+    if (f.Tagged) ++P.TaggedCount, P.TaggedBytes += f.Size;
+  }
+  const std::size_t n = P.CatalogueStore.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    P.CatalogueStore[i].Next = &P.CatalogueStore[(i + 1) % n];
+    if (i > 0) P.CatalogueStore[i].Prev = &P.CatalogueStore[i - 1];
+  }
+  P.FirstEntry = n > 0 ? &P.CatalogueStore[0] : nullptr;
+  P.CurrentEntry = nullptr;
+  P.EntryCount = static_cast<std::int32_t>(n + 1);
+}
+
+// FILE0001.ZIP, FILE0002.ZIP, ...: file k holds 14040 * k bytes, k minutes at 234 characters
+// per second.
+inline std::vector<TestFile> NumberedFiles(int count) {
+  std::vector<TestFile> files;
+  for (int k = 1; k <= count; ++k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "FILE%04d.ZIP", k);
+    files.push_back({name, 14040 * std::int64_t{k}});
+  }
+  return files;
+}
+
+inline std::string FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A private directory made current for the life of the object.
+class InTempDirectory {
+ public:
+  explicit InTempDirectory(const std::string& tag) {
+    Root = std::filesystem::temp_directory_path() / ("kelvanor-" + tag + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(Root);
+    std::filesystem::create_directories(Root);
+    Old = std::filesystem::current_path();
+    std::filesystem::current_path(Root);
+  }
+  ~InTempDirectory() {
+    std::filesystem::current_path(Old);
+    std::filesystem::remove_all(Root);
+  }
+  InTempDirectory(const InTempDirectory&) = delete;
+  InTempDirectory& operator=(const InTempDirectory&) = delete;
+  const std::filesystem::path& Path() const { return Root; }
+
+ private:
+  std::filesystem::path Root, Old;
+};
