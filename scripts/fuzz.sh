@@ -22,6 +22,13 @@ for target in $targets; do
   mkdir -p "$corpus"
   echo "fuzzing $target for $seconds s"
   # -timeout catches a hang on one input; a crash or an abort fails the script.
-  "$build/tests/fuzz/$target" -max_total_time="$seconds" -timeout=5 -max_len=4096 -artifact_prefix="$build/" \
-    -dict="$root/tests/fuzz/${target%_fuzz}.dict" "$corpus"
+  # Its progress lines go to a log; a failure shows the log's end.
+  log="$build/$target.log"
+  if ! "$build/tests/fuzz/$target" -max_total_time="$seconds" -timeout=5 -max_len=4096 -artifact_prefix="$build/" \
+    -dict="$root/tests/fuzz/${target%_fuzz}.dict" "$corpus" >"$log" 2>&1; then
+    tail -n 60 "$log" >&2
+    echo "$target failed; the whole log is $log" >&2
+    exit 1
+  fi
+  grep -E '^Done [0-9]+ runs' "$log" || tail -n 3 "$log"
 done

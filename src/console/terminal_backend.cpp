@@ -31,16 +31,42 @@ volatile std::sig_atomic_t ResizeSignal = 0;
 volatile std::sig_atomic_t EndSignal = 0;
 volatile std::sig_atomic_t WakeDescriptor = -1;
 
-constexpr int HandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH};
+// Stopping (SIGTSTP from another process: Ctrl-Z is a plain key in raw mode) hands the terminal
+// back in its own modes and takes it again on continuing; the handler may only use calls that are
+// safe there, which tcsetattr, write, sigprocmask and raise are.
+int SuspendTty = -1;
+termios SuspendSaved{}, SuspendRaw{};
+
+constexpr int HandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP};
 constexpr int HandledCount = sizeof HandledSignals / sizeof HandledSignals[0];
 
 // A Ctrl-C byte waiting in the input is looked for at most this often by TakeBreak, which runs at
 // every text write.
 constexpr milliseconds PeekInterval{10};
 
+void Suspend() {
+  ::tcsetattr(SuspendTty, TCSADRAIN, &SuspendSaved);
+  [[maybe_unused]] ssize_t ignored = ::write(SuspendTty, "\x1b[?25h", 6);
+  struct sigaction stop{}, ours{};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  ::sigaction(SIGTSTP, &stop, &ours);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(SIGTSTP);  // stops here until continued
+  ::sigprocmask(SIG_BLOCK, &only, nullptr);
+  ::sigaction(SIGTSTP, &ours, nullptr);
+  ::tcsetattr(SuspendTty, TCSADRAIN, &SuspendRaw);
+}
+
 void OnSignal(int signal) {
   const int saved = errno;
-  if (signal == SIGINT) {
+  if (signal == SIGTSTP) {
+    if (SuspendTty >= 0) Suspend();
+    ResizeSignal = 1;  // the screen may have been drawn over meanwhile: draw it all again
+  } else if (signal == SIGINT) {
     BreakSignal = 1;
   } else if (signal == SIGWINCH) {
     ResizeSignal = 1;
@@ -219,6 +245,9 @@ bool TerminalBackend::Start() {
   ResizeSignal = 0;
   EndSignal = 0;
   WakeDescriptor = wake[1];
+  SuspendSaved = saved;
+  SuspendRaw = raw;
+  SuspendTty = tty;
   struct sigaction action{};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
@@ -245,6 +274,7 @@ void TerminalBackend::Stop() {
   ::tcsetattr(s.Tty, TCSANOW, &s.Saved);
   WakeDescriptor = -1;
   for (int i = 0; i < HandledCount; ++i) ::sigaction(HandledSignals[i], &s.OldActions[i], nullptr);
+  SuspendTty = -1;
   ::close(s.WakeRead);
   ::close(s.WakeWrite);
   ::close(s.Tty);

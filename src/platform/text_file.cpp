@@ -10,6 +10,14 @@
 namespace {
 constexpr std::size_t BufferSize = 16 * 1024;
 constexpr int CtrlZ = 26;
+
+// Opened without waiting, so a FIFO standing where a file is expected fails (or reads as empty)
+// instead of hanging the program; then back to blocking I/O.
+int OpenNoWait(const std::string& name, int flags) {
+  const int fd = ::open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
 }  // namespace
 
 TextFile::~TextFile() {
@@ -27,7 +35,7 @@ void TextFile::OpenForReading(const std::string& name) {
     Descriptor = STDIN_FILENO, OwnsDescriptor = false, Mode = Reading;
     return;
   }
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenNoWait(name, O_RDONLY);
   if (fd < 0) return Fail(errno);
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -45,7 +53,7 @@ void TextFile::OpenForWriting(const std::string& name) {
     ToScreen = static_cast<bool>(Io.StandardOutputToScreen);
     return;
   }
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int fd = OpenNoWait(name, O_WRONLY | O_CREAT | O_TRUNC);
   if (fd < 0) return Fail(errno);
   Descriptor = fd, OwnsDescriptor = true, Mode = Writing;
   Buffer.reserve(BufferSize);

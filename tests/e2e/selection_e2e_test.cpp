@@ -1,6 +1,5 @@
 // The built program on a real terminal (tmux, 80 x 25) choosing files: the browser scrolls, tags
 // and leaves; hostile file names reach the screen as glyphs and leave the terminal as it was.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "selection/host_names.h"
+#include "support/directory_order.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -17,18 +17,6 @@ using e2e::TmuxSession;
 namespace fs = std::filesystem;
 
 constexpr int Black = 40, Blue = 44, Grey = 47, Cyan = 46, White = 97;
-
-// The directory's own order, which is the order of the list.
-std::vector<std::string> DirectoryOrder(const fs::path& dir) {
-  std::vector<std::string> names;
-  DIR* d = ::opendir(dir.c_str());
-  while (const dirent* e = d ? ::readdir(d) : nullptr) {
-    const std::string name = e->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  if (d) ::closedir(d);
-  return names;
-}
 
 std::string SizeIn8(std::uintmax_t size) {
   std::string s = std::to_string(size);

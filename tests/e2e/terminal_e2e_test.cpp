@@ -11,6 +11,7 @@
 #include "support/tmux_session.h"
 
 namespace {
+namespace fs = std::filesystem;
 using e2e::TmuxSession;
 
 constexpr int Black = 40, Blue = 44, Grey = 47, White = 97, LightBlue = 94;
@@ -83,6 +84,35 @@ TEST(TerminalE2eTest, SignalsFromOtherProcessesEndItAndRestoreTheTerminal) {
     EXPECT_EQ(t.After(), t.Before()) << "signal " << c.Signal;
     ExpectAboutScreen(t.Screen(), true);  // nothing cleared
   }
+}
+
+TEST(TerminalE2eTest, StoppedFromOutsideItHandsBackTheTerminalAndTakesItAgainOnContinuing) {
+  SKIP_WITHOUT_TMUX();
+  // A shell with job control, so that the stop is not discarded as it is for an orphaned group.
+  TmuxSession t(80, 25);
+  const fs::path cwd = t.Dir / "cwd";
+  t.Tmux("respawn-pane -k -t e2e -c " + e2e::Quote(cwd.string()) + " 'env -i PATH=/usr/bin:/bin bash --norc --noprofile -i'");
+  ASSERT_TRUE(t.WaitFor([&] { return t.Screen().Row(1).find('$') != std::string::npos ||
+                                     t.Screen().Row(1).find('#') != std::string::npos; }))
+      << t.Screen().Dump();
+  t.Tmux("send-keys -t e2e " + e2e::Quote(std::string(KELVANOR_BINARY) + "; echo rc=$? > rc") +
+         " Enter");
+  ASSERT_TRUE(t.WaitForText(24, "<Press Any Key to Continue>")) << t.Screen().Dump();
+  const std::string pid = e2e::Shell("pgrep -n -f " + e2e::Quote(std::string("^") + KELVANOR_BINARY + "$"));
+  ASSERT_FALSE(pid.empty());
+  const std::string state = "ps -o stat= -p " + pid.substr(0, pid.find('\n'));
+  ASSERT_EQ(::kill(std::stoi(pid), SIGTSTP), 0);
+  ASSERT_TRUE(t.WaitFor([&] { return e2e::Shell(state).find('T') != std::string::npos; })) << "stopped";
+  // The shell has the terminal back and reads a line in its own (canonical, echoing) way.
+  ASSERT_TRUE(t.WaitFor([&] { return t.Screen().Dump().find("Stopped") != std::string::npos; })) << t.Screen().Dump();
+  t.Tmux("send-keys -t e2e " + e2e::Quote("fg; echo rc=$? > rc.fg") + " Enter");
+  ASSERT_TRUE(t.WaitForText(24, "<Press Any Key to Continue>")) << "drawn again\n" << t.Screen().Dump();
+  t.Keys("x");  // one key, no Enter: raw mode is back
+  ASSERT_TRUE(t.WaitForText(3, " Your Defaults ")) << t.Screen().Dump();
+  t.Keys("Escape");
+  ASSERT_TRUE(t.WaitFor([&] { return fs::exists(cwd / "rc.fg"); })) << t.Screen().Dump();
+  EXPECT_EQ(e2e::ReadFile(cwd / "rc"), "rc=148\n") << "the shell saw it stop";
+  EXPECT_EQ(e2e::ReadFile(cwd / "rc.fg"), "rc=0\n");
 }
 
 TEST(TerminalE2eTest, SmallWindowShowsANoticeUntilItIsLargeEnough) {

@@ -1,6 +1,5 @@
 // One whole run of the built program on a real terminal, as a user makes it: the defaults, three
 // files tagged, the screen report read back, the send list's bytes and the exit code.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/directory_order.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -15,17 +15,6 @@ using e2e::TmuxSession;
 namespace fs = std::filesystem;
 
 constexpr int Black = 40, Blue = 44, Grey = 47, White = 97;
-
-std::vector<std::string> DirectoryOrder(const fs::path& dir) {
-  std::vector<std::string> names;
-  DIR* d = ::opendir(dir.c_str());
-  while (const dirent* e = d ? ::readdir(d) : nullptr) {
-    const std::string name = e->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  if (d) ::closedir(d);
-  return names;
-}
 
 std::string Padded(std::string name) { return name.append(12 - name.size(), ' '); }
 

@@ -1,6 +1,7 @@
 // Text files: line reading, buffered writing, and the error numbers every failure leaves.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -107,6 +108,10 @@ TEST_F(TextFileTest, FailuresLeaveTheirNumbers) {
          f.Flush();
        }, 101},
       {"write to a file never opened", [&](TextFile& f) { f.Write("x"); }, 103},
+      {"create over a FIFO nobody reads", [&](TextFile& f) {
+         ::mkfifo(Path("fifo").c_str(), 0600);
+         f.OpenForWriting(Path("fifo"));
+       }, 6},
   };
   for (const Case& c : cases) {
     IoState io;

@@ -2,7 +2,6 @@
 // the selection tests share: fixture files, the directory's own order, and a walk of the ring.
 #pragma once
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/directory_order.h"
 #include "support/screen_test.h"
 
 namespace fs = std::filesystem;
@@ -38,18 +38,6 @@ class SelectionTest : public ScreenTest {
   }
 
   static void MakeFile(const fs::path& path, std::size_t size) { std::ofstream(path) << std::string(size, 'x'); }
-
-  // Entry names of a directory in the order readdir gives them, without "." and "..".
-  static std::vector<std::string> DirectoryOrder(const fs::path& dir = ".") {
-    std::vector<std::string> names;
-    DIR* d = ::opendir(dir.c_str());
-    while (const dirent* e = d ? ::readdir(d) : nullptr) {
-      const std::string name = e->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    if (d) ::closedir(d);
-    return names;
-  }
 
   // The Catalogue by its Next links, checked against every invariant of a built ring on the way.
   std::vector<NameAndSize> Walk() { return Walk(P); }
