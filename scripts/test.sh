@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ clang clang-15 libgtest-dev libgmock-dev libbenchmark-dev libcups2-dev
-          cups-daemon cups-client tmux)
+          cups-daemon cups-client tmux file dpkg-dev gzip)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -91,6 +91,7 @@ struct TerminalBackend::State {
   int WakeRead = -1, WakeWrite = -1;
   termios Saved{};
   struct sigaction OldActions[HandledCount]{};
+  struct sigaction OldPipeAction{};
   bool Started = false;
   bool StdoutIsScreen = false;
   bool VirtualConsole = false;
@@ -254,6 +255,12 @@ bool TerminalBackend::Start() {
   for (int sig : HandledSignals) sigaddset(&action.sa_mask, sig);
   action.sa_flags = 0;  // no restart: a wait returns and looks at the flags
   for (int i = 0; i < HandledCount; ++i) ::sigaction(HandledSignals[i], &action, &S->OldActions[i]);
+  // A send list piped to a reader that has gone is a failed write (101), not a killed program
+  // that leaves the terminal raw.
+  struct sigaction ignore{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, &S->OldPipeAction);
 
   // fstat of /dev/tty names /dev/tty itself, not the terminal behind it; only the controlling
   // terminal has our session.
@@ -274,6 +281,7 @@ void TerminalBackend::Stop() {
   ::tcsetattr(s.Tty, TCSANOW, &s.Saved);
   WakeDescriptor = -1;
   for (int i = 0; i < HandledCount; ++i) ::sigaction(HandledSignals[i], &s.OldActions[i], nullptr);
+  ::sigaction(SIGPIPE, &s.OldPipeAction, nullptr);
   SuspendTty = -1;
   ::close(s.WakeRead);
   ::close(s.WakeWrite);

@@ -81,3 +81,29 @@ TEST(WholeRunE2eTest, DefaultsThreeTaggedFilesScreenReportAndSendList) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WholeRunE2eTest, SendListIntoAPipeWhoseReaderHasGoneIsAWriteErrorNotABrokenTerminal) {
+  if (!e2e::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  TmuxSession t(80, 25);
+  const fs::path cwd = t.Dir / "cwd";
+  // An empty send-list name sends the list to standard output, here a pipe nobody reads.
+  std::ofstream(cwd / "KELVANOR.CFG") << "FILESPEC=*.DAT\r\nTAGFILE =\r\nREPLOC  =NONE\r\nMYCPS   =234\r\n";
+  std::ofstream(cwd / "ONE.DAT") << "12345";
+  const fs::path script = t.Dir / "piped.sh";
+  std::ofstream(script) << "#!/bin/bash\n" << KELVANOR_BINARY << " | true\nexit ${PIPESTATUS[0]}\n";
+  fs::permissions(script, fs::perms::owner_all);
+  t.Run(script.string());
+  ASSERT_TRUE(t.WaitForText(24, "<Press Any Key to Continue>")) << t.Screen().Dump();
+  t.Keys("x");
+  ASSERT_TRUE(t.WaitForText(3, " Your Defaults ")) << t.Screen().Dump();
+  t.Keys("Enter");  // the file is present and nothing was edited: no question
+  ASSERT_TRUE(t.WaitFor([&] { return t.Screen().Has(17, 9, " ", White, Black) ? true : false; })) << t.Screen().Dump();
+  t.Keys("Space");
+  t.Keys("Escape");
+  EXPECT_EQ(t.WaitForExit(), 101) << t.Screen().Dump();
+  EXPECT_EQ(t.After(), t.Before());
+}
+
+}  // namespace

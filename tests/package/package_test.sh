@@ -12,7 +12,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 [ -x "$work/prefix/bin/kelvanor" ] || fail "no bin/kelvanor under the prefix"
-[ -f "$work/prefix/share/man/man1/kelvanor.1" ] || fail "no share/man/man1/kelvanor.1 under the prefix"
+[ -f "$work/prefix/share/man/man1/kelvanor.1.gz" ] || fail "no share/man/man1/kelvanor.1.gz under the prefix"
+zcat "$work/prefix/share/man/man1/kelvanor.1.gz" | cmp -s - "$src/docs/kelvanor.1" || fail "the installed manual page differs from docs/kelvanor.1"
 echo "installed: $(cd "$work/prefix" && find . -type f | sort | tr '\n' ' ')"
 
 (cd "$build" && cpack -G DEB -B "$work/deb" >/dev/null) || fail "cpack failed"
@@ -24,8 +25,7 @@ dpkg-deb -c "$deb"
 dpkg-deb -x "$deb" "$work/root"
 bin="$work/root/usr/bin/kelvanor"
 [ -x "$bin" ] || fail "the package holds no usr/bin/kelvanor"
-[ -f "$work/root/usr/share/man/man1/kelvanor.1" ] || [ -f "$work/root/usr/share/man/man1/kelvanor.1.gz" ] ||
-  fail "the package holds no manual page"
+[ -f "$work/root/usr/share/man/man1/kelvanor.1.gz" ] || fail "the package holds no manual page"
 
 mkdir "$work/files"
 tmux -S "$sock" -f /dev/null new-session -d -x 80 -y 25 -c "$work/files" "$bin"
