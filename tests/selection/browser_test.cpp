@@ -9,6 +9,7 @@
 #include "console/primitives.h"
 #include "selection/selection.h"
 #include "support/screen_test.h"
+#include "support/test_catalogue.h"
 
 namespace {
 
@@ -47,24 +48,9 @@ class BrowserTest : public ::testing::Test {
   // A built Catalogue of n entries FILE01.DAT... with the given sizes (default 100 * k), and the
   // colours that BuildCatalogue leaves.
   void MakeCatalogue(int n, std::function<std::int64_t(int)> sizeOf = [](int k) { return 100 * k; }) {
-    FileEntry* previous = nullptr;
-    for (int k = 1; k <= n; ++k) {
-      FileEntry& e = P.CatalogueStore.emplace_back();
-      e.Name = NameOf(k);
-      e.Size = sizeOf(k);
-      e.Index = k;
-      if (previous) {
-        e.Prev = previous;
-        previous->Next = &e;
-      } else {
-        P.FirstEntry = &e;
-      }
-      previous = &e;
-    }
-    previous->Next = P.FirstEntry;
-    P.EntryCount = n + 1;
-    P.TaggedCount = 0;
-    P.TaggedBytes = 0;
+    std::vector<TestFile> files;
+    for (int k = 1; k <= n; ++k) files.push_back({NameOf(k), sizeOf(k), false});
+    ::MakeCatalogue(P, files);
     SetColors(P.Screen, 1, 15);
   }
 
