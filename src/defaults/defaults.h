@@ -22,6 +22,6 @@ void SaveSettings(Program& P);
 // The whole defaults stage; returns with the title frame in browse mode, or ends the program on Esc.
 void EditDefaults(Program& P);
 void MoveSelection(Program& P, DefaultsScreen& S, SelectionDirection direction);
-// Mode 1 file specification, 2 send-list name, 3 report location, 4 rate.
+// Mode 1 file spec, 2 send-list name, 3 report location, 4 rate.
 void EditSetting(Program& P, DefaultsScreen& S, int Mode);
 void WriteItemValue(Program& P, char item);

@@ -70,15 +70,15 @@ std::optional<std::string> ResolveDirectory(std::string_view typed, int& error) 
 
 }  // namespace
 
-void FindFirstMatch(std::string_view specification, std::uint16_t, MatchRecord& match) {
+void FindFirstMatch(std::string_view fileSpec, std::uint16_t, MatchRecord& match) {
   // A drive names no host directory.
-  if (specification.size() >= 2 && specification[1] == ':') {
+  if (fileSpec.size() >= 2 && fileSpec[1] == ':') {
     match.Status = ENOENT;
     return;
   }
-  const std::size_t cut = specification.find_last_of("/\\");
-  const std::string_view directory = cut == std::string_view::npos ? std::string_view() : specification.substr(0, cut + 1);
-  const std::string_view pattern = cut == std::string_view::npos ? specification : specification.substr(cut + 1);
+  const std::size_t cut = fileSpec.find_last_of("/\\");
+  const std::string_view directory = cut == std::string_view::npos ? std::string_view() : fileSpec.substr(0, cut + 1);
+  const std::string_view pattern = cut == std::string_view::npos ? fileSpec : fileSpec.substr(cut + 1);
   int error = 0;
   const std::optional<std::string> host = ResolveDirectory(directory, error);
   if (!host) {

@@ -1,4 +1,4 @@
-// Directory search by file specification ("DIR/PATTERN", "*" and "?" wildcards) over the host.
+// Directory search by file spec ("DIR/PATTERN", "*" and "?" wildcards) over the host.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,6 @@ constexpr std::uint16_t AttributeNone = 0;
 // Status when the search has no (more) matches.
 constexpr int SearchExhausted = 18;
 
-void FindFirstMatch(std::string_view specification, std::uint16_t attributes, MatchRecord& match);
+void FindFirstMatch(std::string_view fileSpec, std::uint16_t attributes, MatchRecord& match);
 void FindNextMatch(MatchRecord& match);
 inline int SearchStatus(const MatchRecord& match) { return match.Status; }

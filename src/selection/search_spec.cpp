@@ -1,4 +1,4 @@
-// The search-spec panel and the no-files dialog that offers to type the specification again.
+// The search-spec panel and the no-files dialog that offers to type the file spec again.
 #include "console/primitives.h"
 #include "platform/program_exit.h"
 #include "selection/selection.h"

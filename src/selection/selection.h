@@ -1,9 +1,9 @@
-// File selection: the search specification, the Catalogue of matching files and the tagging browser.
+// File selection: the search spec, the Catalogue of matching files and the tagging browser.
 #pragma once
 
 struct Program;
 
-// Mode 'N' asks for the specification; any other mode ('I') takes Settings.FileSpec.
+// Mode 'N' asks for the file spec; any other mode ('I') takes Settings.FileSpec.
 void PromptSearchSpec(Program& P, char Mode);
 // Returns only after Reenter, with the new SearchSpec; Exit ends the program with code 0.
 void NoFilesDialog(Program& P);

@@ -111,7 +111,7 @@ TEST_F(CatalogueTest, DirectoryPartsGiveBareNamesAndTheHostDirectory) {
   }
 }
 
-// The dialog's Reenter with a specification that matches: the build goes on with it.
+// The dialog's Reenter with a file spec that matches: the build goes on with it.
 TEST_F(CatalogueTest, NothingUsableGivesTheDialogUntilASpecificationMatches) {
   MakeFile("empty.dat", 0);
   MakeFile("plain", 1);

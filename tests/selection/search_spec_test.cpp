@@ -89,7 +89,7 @@ TEST_F(NoFilesDialogTest, OpensWithToneHeadingAndReenterChosen) {
   EXPECT_FALSE(Keys.ToneOn);
   EXPECT_TRUE(HasText(30, 3, "No Files Found"));
   EXPECT_TRUE(HasColours(30, 3, 14, BlinkingWhiteOnBlue));
-  // The shown specification is gone: 18 blanks from column 26, then the choice line from 28.
+  // The shown file spec is gone: 18 blanks from column 26, then the choice line from 28.
   EXPECT_TRUE(HasText(24, 5, "\xBA   Reenter  or  Exit    \xBA "));
   EXPECT_TRUE(HasColours(26, 5, 2, WhiteOnCyan));
   EXPECT_TRUE(HasColours(45, 5, 4, WhiteOnCyan));
