@@ -108,11 +108,7 @@ void Console::WriteChar(std::uint8_t code) {
   WriteText(std::string_view(&c, 1));
 }
 
-void Console::WriteNumber(std::int64_t value, int width) {
-  std::string digits = std::to_string(value);
-  if (static_cast<int>(digits.size()) < width) digits.insert(0, width - digits.size(), ' ');
-  WriteText(digits);
-}
+void Console::WriteNumber(std::int64_t value) { WriteText(std::to_string(value)); }
 
 std::optional<Key> Console::NextKey() {
   Backend.Present(Cells, CursorX, CursorY);

@@ -79,8 +79,8 @@ class Console {
   // Like WriteText, but every code is put as its glyph, 7, 8, 10 and 13 included: for text from
   // the host (file names), which must never move the cursor or beep.
   void WriteGlyphs(std::string_view codes);
-  // Number layout: decimal, right-aligned in width (never cut).
-  void WriteNumber(std::int64_t value, int width = 0);
+  // Decimal, no leading blanks or zeros; fields of a width are the reports' number layouts.
+  void WriteNumber(std::int64_t value);
   std::uint8_t ReadKeyCode();
   std::string ReadInputLine(std::size_t maxLength);
   void StartTone(unsigned hertz);
