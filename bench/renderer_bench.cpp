@@ -2,11 +2,11 @@
 // updates a run is made of: the first full about screen, one changed row, and no change.
 #include <benchmark/benchmark.h>
 
-#include "console/cp437.h"
+#include "codepage/cp437.h"
 #include "console/renderer.h"
 #include "console/scripted_backend.h"
-#include "shell/program.h"
-#include "shell/shell.h"
+#include "state/program.h"
+#include "shared_screens/shared_screens.h"
 
 namespace {
 
@@ -14,14 +14,14 @@ Grid AboutScreen() {
   ScriptedBackend keys;
   keys.PressCode(13);
   Program P(keys);
-  ShowAboutScreen(P, 1);
+  ShowAboutScreen(P);
   return P.Screen.Screen();
 }
 
 Grid TitleFrame() {
   ScriptedBackend keys;
   Program P(keys);
-  ShowTitleFrame(P, 2);
+  ShowTitleFrame(P, TitleMode::KeyHelp);
   return P.Screen.Screen();
 }
 

@@ -14,7 +14,7 @@
 
 #include "console/primitives.h"
 #include "selection/selection.h"
-#include "shell/program.h"
+#include "state/program.h"
 
 #if __has_include("console/renderer.h")
 #include "console/renderer.h"

@@ -5,17 +5,12 @@ set -eu
 seconds=${1:-20}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
-# load_settings_fuzz takes in most of the core, which needs clang 15 or later (std::source_location).
+# The program needs clang 15 or later (std::source_location).
 compiler=clang++
 if command -v clang++-15 >/dev/null 2>&1; then compiler=clang++-15; fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKELVANOR_FUZZ=ON >/dev/null
-targets=key_decoder_fuzz
-if ninja -C "$build" -t targets all | grep -q '^load_settings_fuzz:'; then
-  targets="$targets load_settings_fuzz"
-else
-  echo "load_settings_fuzz left out: it needs clang++-15 or later" >&2
-fi
+  -DKELVANOR_FUZZ=ON -DKELVANOR_TESTS=OFF >/dev/null
+targets="key_decoder_fuzz load_settings_fuzz"
 for target in $targets; do cmake --build "$build" --target "$target"; done
 for target in $targets; do
   corpus="$build/corpus/$target"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "console/cp437.h"
+#include "codepage/cp437.h"
 
 namespace {
 constexpr std::uint8_t Esc = 0x1B;

@@ -7,7 +7,7 @@
 
 #include "console/console.h"
 #include "platform/io_state.h"
-#include "platform/program_exit.h"
+#include "console/run_time_error.h"
 
 namespace {
 // Coordinates reach the console as their low eight bits.

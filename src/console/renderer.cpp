@@ -2,7 +2,7 @@
 // SGR changes only where the attributes change.
 #include "console/renderer.h"
 
-#include "console/cp437.h"
+#include "codepage/cp437.h"
 
 namespace {
 // PC colour order (blue is 1, red 4) to the ANSI order (red is 1, blue 4).

@@ -1,7 +1,7 @@
 // The scripted test backend and the screen dump that failing screen tests print.
 #include "console/scripted_backend.h"
 
-#include "console/cp437.h"
+#include "codepage/cp437.h"
 #include "console/key_decoder.h"
 
 void ScriptedBackend::Type(std::string_view text) {

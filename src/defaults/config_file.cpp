@@ -7,7 +7,7 @@
 #include "defaults/rate_text.h"
 #include "platform/dir_search.h"
 #include "platform/text_file.h"
-#include "shell/program.h"
+#include "state/program.h"
 
 namespace {
 constexpr const char* ConfigFileName = "KELVANOR.CFG";

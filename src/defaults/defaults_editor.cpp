@@ -4,8 +4,8 @@
 #include "console/primitives.h"
 #include "defaults/defaults.h"
 #include "defaults/rate_text.h"
-#include "shell/program.h"
-#include "shell/shell.h"
+#include "state/program.h"
+#include "shared_screens/shared_screens.h"
 
 namespace {
 constexpr std::uint8_t KeyEnter = 13, KeyEsc = 27;
@@ -222,7 +222,7 @@ void EditDefaults(Program& P) {
       if (scan == ScanCode::Down) MoveSelection(P, S, SelectionDirection::Down);
     }
     DrawHighlight(P, S);
-    if (code == KeyEsc) ShowAboutScreen(P, 2);
+    if (code == KeyEsc) ShowExitScreen(P);
     if (code == KeyEnter) {
       if (S.SelectedItem == 'C') break;
       const int mode = S.SelectedItem == 'D' ? 1 : S.SelectedItem == 'F' ? 2 : S.SelectedItem == 'R' ? 3 : 4;
@@ -230,5 +230,5 @@ void EditDefaults(Program& P) {
     }
   }
   if (P.ConfigMissing || S.SettingsEdited) AskToSave(P);
-  ShowTitleFrame(P, 2);
+  ShowTitleFrame(P, TitleMode::KeyHelp);
 }

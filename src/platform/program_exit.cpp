@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string_view>
 
-#include "console/console.h"
 
 std::string ErrorPlace(const std::source_location& where) {
   std::string_view file = where.file_name();
@@ -23,9 +22,4 @@ std::string RunTimeErrorLine(int errorNumber, const std::source_location& where)
   char number[8];
   std::snprintf(number, sizeof number, "%03d", errorNumber);
   return "Runtime error " + std::string(number) + " at " + ErrorPlace(where) + ".";
-}
-
-void StopWithRunTimeError(Console& console, int errorNumber, const std::source_location& where) {
-  console.WriteStandardOutputLine(RunTimeErrorLine(errorNumber, where));
-  throw ProgramExit{errorNumber};
 }

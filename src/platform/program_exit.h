@@ -4,8 +4,6 @@
 #include <source_location>
 #include <string>
 
-class Console;
-
 struct ProgramExit {
   int Code = 0;
   int Signal = 0;  // non-zero: the program was told to end by this signal
@@ -13,8 +11,5 @@ struct ProgramExit {
 
 // "SSSS:OOOO": the detecting source unit (a stable number from its file name) and the line in it.
 std::string ErrorPlace(const std::source_location& where);
+// "Runtime error NNN at SSSS:OOOO."
 std::string RunTimeErrorLine(int errorNumber, const std::source_location& where);
-
-// Writes the run-time error report at the cursor and ends the program with the error number.
-[[noreturn]] void StopWithRunTimeError(Console& console, int errorNumber,
-                                       const std::source_location& where = std::source_location::current());

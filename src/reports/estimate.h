@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/program.h"
+#include "state/program.h"
 
 inline constexpr char TimeReportName[] = "SENDTIME.TXT";
 // What a minutes field shows when the rate gives no estimate.

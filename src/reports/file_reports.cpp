@@ -4,7 +4,7 @@
 #include "reports/estimate.h"
 #include "reports/reports.h"
 #include "selection/host_names.h"
-#include "shell/shell.h"
+#include "shared_screens/shared_screens.h"
 
 namespace {
 constexpr std::string_view HeaderLine =
@@ -62,7 +62,7 @@ void WriteTimeReport(Program& P) {
 
 void WriteTimeReport(Program& P, TextFile& report) {
   FullScreen(P.Screen);
-  ShowTitleFrame(P, 1);
+  ShowTitleFrame(P, TitleMode::Plain);
   report.OpenForWriting(TimeReportName);
   ShowNotice(P, 29, "Now Writing SENDTIME.TXT");
   WriteReportLines(P, report, FileRule, [] {});
@@ -72,7 +72,7 @@ void WriteTimeReport(Program& P, TextFile& report) {
 
 void PrintTimeReport(Program& P) {
   FullScreen(P.Screen);
-  ShowTitleFrame(P, 1);
+  ShowTitleFrame(P, TitleMode::Plain);
   int PageLineCount = 0;
   ShowNotice(P, 33, "Now Printing Results");
   PrinterChannel& printer = P.PrinterDevice;

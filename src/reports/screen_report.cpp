@@ -5,7 +5,7 @@
 #include "reports/estimate.h"
 #include "reports/reports.h"
 #include "selection/host_names.h"
-#include "shell/shell.h"
+#include "shared_screens/shared_screens.h"
 
 namespace {
 constexpr int FirstEntryRow = 4;
@@ -23,7 +23,7 @@ void WriteInRow(Console& C, const std::string& text) {
 void ShowScreenReport(Program& P) {
   Console& C = P.Screen;
   FullScreen(C);
-  ShowTitleFrame(P, 1);
+  ShowTitleFrame(P, TitleMode::Plain);
   C.SetWindow(2, 3, 78, 22);
   int ScreenRow = FirstEntryRow;
   MinutesTotal TotalMinutes(P.Settings.CharsPerSecond);

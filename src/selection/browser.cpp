@@ -5,7 +5,7 @@
 #include "console/primitives.h"
 #include "selection/host_names.h"
 #include "selection/selection.h"
-#include "shell/program.h"
+#include "state/program.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include "console/primitives.h"
 #include "platform/dir_search.h"
 #include "platform/io_state.h"
-#include "platform/program_exit.h"
+#include "console/run_time_error.h"
 #include "selection/host_names.h"
 #include "selection/selection.h"
-#include "shell/program.h"
+#include "state/program.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Fitting host names, which may be long and UTF-8, into the 12 cells the screens give them.
 #include "selection/host_names.h"
 
-#include "console/cp437.h"
+#include "codepage/cp437.h"
 
 namespace {
 std::string PadTo12(std::string name) {

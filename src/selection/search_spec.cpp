@@ -2,7 +2,7 @@
 #include "console/primitives.h"
 #include "platform/program_exit.h"
 #include "selection/selection.h"
-#include "shell/program.h"
+#include "state/program.h"
 
 namespace {
 

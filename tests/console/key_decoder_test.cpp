@@ -10,7 +10,7 @@
 #include <vector>
 
 // Failures show keys as codes.
-void PrintTo(const DecodedInput& in, std::ostream* os) {
+static void PrintTo(const DecodedInput& in, std::ostream* os) {
   if (in.Break) *os << "break";
   else if (in.K.Code == 0) *os << "0/" << int(in.K.Scan);
   else *os << int(in.K.Code);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
+#include "codepage/cp437.h"
 #include "console/scripted_backend.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "defaults/defaults.h"
 #include "defaults_fixture.h"
-#include "shell/shell.h"
+#include "shared_screens/shared_screens.h"
 
 namespace fs = std::filesystem;
 using ::testing::MatchesRegex;
@@ -24,7 +24,7 @@ using DefaultsFailure = DefaultsTest;
 
 TEST_F(DefaultsFailure, DirectoryNamedLikeTheFileIsAbsentAndItsSaveStopsAtTheTitleFrame) {
   fs::create_directory("KELVANOR.CFG");
-  ShowTitleFrame(P, 1);
+  ShowTitleFrame(P, TitleMode::Plain);
   Keys.Type("\r");
   EXPECT_THROW(EditDefaults(P), ScriptExhausted);
   EXPECT_TRUE(P.ConfigMissing);
@@ -32,7 +32,7 @@ TEST_F(DefaultsFailure, DirectoryNamedLikeTheFileIsAbsentAndItsSaveStopsAtTheTit
   EXPECT_TRUE(HasText(41, 12, "234"));
   EXPECT_TRUE(HasText(15, 18, "Write These Values As Default to Configuration File"));
 
-  ShowTitleFrame(P, 1);
+  ShowTitleFrame(P, TitleMode::Plain);
   Keys.Type("\rY");
   EXPECT_EQ(ExitCodeOf([&] { EditDefaults(P); }), 103);
   EXPECT_THAT(Keys.StandardOutput, MatchesRegex("Runtime error 103 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n"));
@@ -71,7 +71,7 @@ ChildReport RunAsUnprivilegedUser() {
     if (report.Dropped) {
       ScriptedBackend keys;
       Program P(keys);
-      ShowTitleFrame(P, 1);
+      ShowTitleFrame(P, TitleMode::Plain);
       keys.Type("\r");
       try {
         EditDefaults(P);

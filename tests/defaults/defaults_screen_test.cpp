@@ -7,11 +7,11 @@
 #include <functional>
 #include <vector>
 
-#include "console/cp437.h"
+#include "codepage/cp437.h"
 #include "console/primitives.h"
 #include "defaults/defaults.h"
 #include "defaults_fixture.h"
-#include "shell/shell.h"
+#include "shared_screens/shared_screens.h"
 
 namespace fs = std::filesystem;
 
@@ -89,14 +89,14 @@ class DefaultsScreenTest : public DefaultsTest {
   // Runs the stage from the title frame of the main sequence until the script runs out.
   void RunUntilKeysRunOut(const Script& script) {
     FullScreen(P.Screen);
-    ShowTitleFrame(P, 1);
+    ShowTitleFrame(P, TitleMode::Plain);
     Play(script);
     EXPECT_THROW(EditDefaults(P), ScriptExhausted);
   }
   // Runs the stage to its end; the exit code, or -1 when it returned.
   int RunToTheEnd(const Script& script) {
     FullScreen(P.Screen);
-    ShowTitleFrame(P, 1);
+    ShowTitleFrame(P, TitleMode::Plain);
     Play(script);
     const int code = ExitCodeOf([&] { EditDefaults(P); });
     EXPECT_EQ(Keys.KeysLeft(), 0u) << "every key of the script is read";
@@ -387,7 +387,7 @@ TEST_F(DefaultsScreenTest, AnswersToTheSaveQuestion) {
 
 TEST_F(DefaultsScreenTest, NoQuestionWhenTheFileWasPresentAndNothingWasEdited) {
   WriteFile(PresentFile);
-  ShowTitleFrame(P, 1);
+  ShowTitleFrame(P, TitleMode::Plain);
   Play(Enter + Typed("y"));
   EditDefaults(P);
   EXPECT_EQ(Keys.KeysLeft(), 1u) << "the 'y' is not read";

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "reports/reports.h"
-#include "shell/shell.h"
+#include "shared_screens/shared_screens.h"
 #include "support/private_scheduler.h"
 #include "support/screen_test.h"
 #include "support/test_catalogue.h"
@@ -153,7 +153,7 @@ TEST_F(PrinterTest, NoSchedulerEndsTheProgramWith160AtTheExitScreen) {
   EXPECT_TRUE(HasText(33, 10, "Now Printing Results"));  // written before the first line was sent
   WriteSendList(P);
   EXPECT_EQ(std::filesystem::file_size("FILES.LST"), 0u);
-  EXPECT_EQ(ExitCodeOf([&] { ShowAboutScreen(P, 2); }), 160);
+  EXPECT_EQ(ExitCodeOf([&] { ShowExitScreen(P); }), 160);
   EXPECT_EQ(Keys.StandardOutput.rfind("Runtime error 160 at ", 0), 0u) << Keys.StandardOutput;
   EXPECT_FALSE(HasText(24, 1, "\x10 Welcome"));  // stopped at the first frame
 }

@@ -11,7 +11,7 @@
 
 #include "console/scripted_backend.h"
 #include "defaults/defaults.h"
-#include "shell/program.h"
+#include "state/program.h"
 
 namespace {
 // One private directory for the whole run; the file is rewritten for every input. The fuzzer's own

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "reports/reports.h"
-#include "shell/shell.h"
+#include "shared_screens/shared_screens.h"
 #include "support/screen_test.h"
 #include "support/test_catalogue.h"
 
@@ -108,7 +108,7 @@ TEST_F(FileReportTest, ADirectoryInItsPlaceStopsTheExitScreenWith103) {
   WriteSendList(P);
   EXPECT_TRUE(fs::exists("FILES.LST"));
   EXPECT_EQ(fs::file_size("FILES.LST"), 0u);
-  EXPECT_EQ(ExitCodeOf([&] { ShowAboutScreen(P, 2); }), 103);
+  EXPECT_EQ(ExitCodeOf([&] { ShowExitScreen(P); }), 103);
   EXPECT_EQ(Keys.StandardOutput.rfind("Runtime error 103 at ", 0), 0u) << Keys.StandardOutput;
   EXPECT_FALSE(HasText(9, 5, "   This Program"));
 }

@@ -6,7 +6,7 @@
 #include "console/scripted_backend.h"
 #include "support/screen_test.h"
 #include "reports/reports.h"
-#include "shell/shell.h"
+#include "shared_screens/shared_screens.h"
 #include "support/test_catalogue.h"
 
 namespace {
@@ -30,7 +30,7 @@ class Picture {
   Picture() {
     ScriptedBackend none;
     Program blank(none);
-    ShowTitleFrame(blank, 1);
+    ShowTitleFrame(blank, TitleMode::Plain);
     G = blank.Screen.Screen();
   }
   void Put(int column, int row, std::string_view text, Colours c = WhiteOnBlue) {

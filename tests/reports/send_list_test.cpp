@@ -5,7 +5,7 @@
 #include "platform/dir_search.h"
 #include "reports/reports.h"
 #include "reports/send_list.h"
-#include "shell/shell.h"
+#include "shared_screens/shared_screens.h"
 #include "support/screen_test.h"
 #include "support/test_catalogue.h"
 
@@ -139,7 +139,7 @@ TEST_F(SendListTest, AFullDiskStopsTheExitScreenWith101) {
   MakeCatalogue(P, {{"ARC.ZIP", 10}});
   WriteSendList(P);
   EXPECT_EQ(P.Io.PendingIoError, 101);
-  EXPECT_EQ(ExitCodeOf([&] { ShowAboutScreen(P, 2); }), 101);
+  EXPECT_EQ(ExitCodeOf([&] { ShowExitScreen(P); }), 101);
   EXPECT_EQ(Keys.StandardOutput.rfind("Runtime error 101 at ", 0), 0u) << Keys.StandardOutput;
 }
 
@@ -151,7 +151,7 @@ TEST_F(SendListTest, AnErrorPendingBeforeLeavesTheListEmpty) {
   WriteSendList(P);
   EXPECT_EQ(fs::file_size("FILES.LST"), 0u);
   EXPECT_EQ(P.Io.PendingIoError, 160);
-  EXPECT_EQ(ExitCodeOf([&] { ShowAboutScreen(P, 2); }), 160);
+  EXPECT_EQ(ExitCodeOf([&] { ShowExitScreen(P); }), 160);
 }
 
 }  // namespace

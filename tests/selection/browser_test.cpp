@@ -120,8 +120,8 @@ class BrowserTest : public ::testing::Test {
       }
       for (int j = 1; j <= 40; ++j) {
         const Cell& c = G().At(PanelLeft + j - 1, PanelTop + r - 1);
-        const Colours want = (r == barRow && j >= 2 && j <= 36) ? BarColours : WhiteOnBlack;
-        if (c.Fg != want.Fg || c.Bg != want.Bg || c.Blink) {
+        const Colours colours = (r == barRow && j >= 2 && j <= 36) ? BarColours : WhiteOnBlack;
+        if (c.Fg != colours.Fg || c.Bg != colours.Bg || c.Blink) {
           return ::testing::AssertionFailure() << "panel row " << r << ", column " << j << " has colours " << int(c.Fg)
                                                << "/" << int(c.Bg) << "\n" << DumpScreen(G());
         }

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "shell/shell.h"
+#include "shell/main_sequence.h"
 #include "support/screen_test.h"
 #include "support/test_catalogue.h"
 

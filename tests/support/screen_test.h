@@ -8,7 +8,7 @@
 
 #include "console/scripted_backend.h"
 #include "platform/program_exit.h"
-#include "shell/program.h"
+#include "state/program.h"
 
 struct Colours {
   int Fg;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/program.h"
+#include "state/program.h"
 
 struct TestFile {
   std::string Name;

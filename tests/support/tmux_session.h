@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/cp437.h"
+#include "codepage/cp437.h"
 
 namespace e2e {
 

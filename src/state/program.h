@@ -4,11 +4,12 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
 #include "platform/io_state.h"
 #include "platform/printer.h"
-#include "shell/text.h"
+#include "state/text.h"
 
 struct SettingsRecord {
   Text<20> FileSpec;
@@ -31,7 +32,15 @@ struct FileEntry {
 };
 
 struct Program {
-  explicit Program(ConsoleBackend& backend) : Screen(backend, Io) {}
+  explicit Program(ConsoleBackend& backend) : Screen(backend, Io) {
+    // Standard output and the screen are one device: what a stage sends there is drawn on the
+    // grid, or the next update would paint over it.
+    if (backend.StandardOutputIsScreen()) {
+      Io.StandardOutputToScreen = [this](std::string_view bytes) {
+        for (char c : bytes) Screen.WriteChar(static_cast<unsigned char>(c));
+      };
+    }
+  }
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 

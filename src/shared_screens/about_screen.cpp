@@ -1,11 +1,12 @@
 // The about screen that opens the program (waiting for a key) and closes it.
 #include "console/primitives.h"
 #include "platform/program_exit.h"
-#include "shell/program.h"
-#include "shell/shell.h"
+#include "shared_screens/shared_screens.h"
+#include "state/program.h"
 
-void ShowAboutScreen(Program& P, int Mode) {
-  Console& C = P.Screen;
+namespace {
+// Everything both modes draw; the cursor ends at (26, 24), below the frames.
+void DrawAboutScreen(Console& C) {
   FullScreen(C);
   SetColors(C, 0, 15);
   C.ClearWindow();
@@ -33,10 +34,16 @@ void ShowAboutScreen(Program& P, int Mode) {
     C.WriteText(line);
   }
   C.MoveCursor(26, 24);
-  if (Mode == 1) {
-    C.WriteText("<Press Any Key to Continue>");
-    C.ReadKeyCode();
-    return;
-  }
+}
+}  // namespace
+
+void ShowAboutScreen(Program& P) {
+  DrawAboutScreen(P.Screen);
+  P.Screen.WriteText("<Press Any Key to Continue>");
+  P.Screen.ReadKeyCode();
+}
+
+void ShowExitScreen(Program& P) {
+  DrawAboutScreen(P.Screen);
   throw ProgramExit{0};
 }

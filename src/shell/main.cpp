@@ -4,8 +4,8 @@
 
 #include "console/terminal_backend.h"
 #include "platform/program_exit.h"
-#include "shell/program.h"
-#include "shell/shell.h"
+#include "state/program.h"
+#include "shell/main_sequence.h"
 
 int main() {
   TerminalBackend terminal;
@@ -17,11 +17,6 @@ int main() {
   int signal = 0;
   {
     Program P(terminal);
-    if (terminal.StandardOutputIsScreen()) {
-      P.Io.StandardOutputToScreen = [&P](std::string_view bytes) {
-        for (char c : bytes) P.Screen.WriteChar(static_cast<unsigned char>(c));
-      };
-    }
     try {
       RunProgram(P);
     } catch (const ProgramExit& end) {

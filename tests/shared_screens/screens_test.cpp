@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "shell/shell.h"
+#include "shared_screens/shared_screens.h"
 #include "support/screen_test.h"
 
 namespace {
@@ -12,7 +12,7 @@ const Colours WhiteOnBlue{15, 1}, BlackOnCyan{0, 3}, WhiteOnBlack{15, 0};
 
 TEST_F(ShellScreens, AboutScreenInStartModeWaitsForOneKey) {
   Keys.PressScan(72);
-  ShowAboutScreen(P, 1);
+  ShowAboutScreen(P);
   // Black screen, grey shadow strip and bottom row, blue panel.
   EXPECT_TRUE(HasColours(1, 1, 2, WhiteOnBlack));
   EXPECT_TRUE(HasColours(78, 1, 3, WhiteOnBlack));
@@ -51,7 +51,7 @@ TEST_F(ShellScreens, AboutScreenInStartModeWaitsForOneKey) {
 }
 
 TEST_F(ShellScreens, AboutScreenInExitModeEndsWithoutPromptOrKey) {
-  EXPECT_EQ(ExitCodeOf([&] { ShowAboutScreen(P, 2); }), 0);
+  EXPECT_EQ(ExitCodeOf([&] { ShowExitScreen(P); }), 0);
   EXPECT_TRUE(HasText(26, 24, std::string(27, ' ')));
   EXPECT_TRUE(HasText(9, 10, "    Your Buck."));
   EXPECT_EQ(P.Screen.CursorScreenColumn(), 26);
@@ -59,7 +59,7 @@ TEST_F(ShellScreens, AboutScreenInExitModeEndsWithoutPromptOrKey) {
 }
 
 TEST_F(ShellScreens, TitleFrameInBothModes) {
-  for (int mode : {1, 2}) {
+  for (TitleMode mode : {TitleMode::Plain, TitleMode::KeyHelp}) {
     ShowTitleFrame(P, mode);
     EXPECT_TRUE(HasText(1, 1, "Kelvanor!"));
     EXPECT_TRUE(HasText(35, 1, "v2.0"));
@@ -72,7 +72,7 @@ TEST_F(ShellScreens, TitleFrameInBothModes) {
     for (int row = 2; row <= 24; ++row) EXPECT_TRUE(HasColours(1, row, 80, WhiteOnBlue)) << row;
     EXPECT_TRUE(HasColours(1, 25, 80, BlackOnCyan));
     const std::string help = "        Use Arrow Keys To Scroll, <SPACE> To Mark/UnMark, <Esc> to Finish";
-    EXPECT_TRUE(HasText(1, 25, mode == 2 ? help + std::string(7, ' ') : std::string(80, ' '))) << mode;
+    EXPECT_TRUE(HasText(1, 25, mode == TitleMode::KeyHelp ? help + std::string(7, ' ') : std::string(80, ' '))) << static_cast<int>(mode);
     EXPECT_EQ(P.Screen.WindowRightEdge(), 80);
     EXPECT_EQ(P.Screen.WindowBottomEdge(), 25);
     EXPECT_EQ(P.Screen.CursorScreenColumn(), 1);
@@ -85,7 +85,7 @@ TEST_F(ShellScreens, TitleFrameInBothModes) {
 TEST_F(ShellScreens, PendingErrorStopsTheAboutScreenAtItsFirstFrame) {
   P.Io.PendingIoError = 2;
   Keys.StdoutIsScreen = true;
-  EXPECT_EQ(ExitCodeOf([&] { ShowAboutScreen(P, 1); }), 2);
+  EXPECT_EQ(ExitCodeOf([&] { ShowAboutScreen(P); }), 2);
   EXPECT_TRUE(HasColours(68, 5, 3, {15, 7}));  // shadow and panel are painted
   EXPECT_TRUE(HasText(66, 3, " "));           // no frame character
   // The report stands at the cursor, the panel's (1,1), and the line end follows it.
@@ -96,7 +96,7 @@ TEST_F(ShellScreens, PendingErrorStopsTheAboutScreenAtItsFirstFrame) {
 
 TEST_F(ShellScreens, PendingErrorStopsTheTitleFrameWithItsBarsPainted) {
   P.Io.PendingIoError = 103;
-  EXPECT_EQ(ExitCodeOf([&] { ShowTitleFrame(P, 2); }), 103);
+  EXPECT_EQ(ExitCodeOf([&] { ShowTitleFrame(P, TitleMode::KeyHelp); }), 103);
   EXPECT_TRUE(HasText(1, 1, std::string(80, ' ')));
   EXPECT_TRUE(HasColours(1, 25, 80, BlackOnCyan));
   EXPECT_TRUE(HasText(1, 25, std::string(80, ' ')));

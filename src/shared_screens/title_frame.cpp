@@ -1,9 +1,9 @@
 // The title frame: title bar, framed blue work area, and the key-help bar in browse mode.
 #include "console/primitives.h"
-#include "shell/program.h"
-#include "shell/shell.h"
+#include "shared_screens/shared_screens.h"
+#include "state/program.h"
 
-void ShowTitleFrame(Program& P, int Mode) {
+void ShowTitleFrame(Program& P, TitleMode Mode) {
   Console& C = P.Screen;
   SetColors(C, 0, 15);
   C.ClearWindow();
@@ -14,7 +14,7 @@ void ShowTitleFrame(Program& P, int Mode) {
   FullScreen(C);
   C.SetWindow(1, 25, 80, 25);
   C.ClearWindow();
-  if (Mode == 2) C.WriteText("        Use Arrow Keys To Scroll, <SPACE> To Mark/UnMark, <Esc> to Finish");
+  if (Mode == TitleMode::KeyHelp) C.WriteText("        Use Arrow Keys To Scroll, <SPACE> To Mark/UnMark, <Esc> to Finish");
   FullScreen(C);
   C.SetWindow(1, 2, 80, 24);
   SetColors(C, 1, 15);

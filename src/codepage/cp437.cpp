@@ -1,5 +1,5 @@
 // Code page 437: the glyph of every code as Unicode, and back.
-#include "console/cp437.h"
+#include "codepage/cp437.h"
 
 #include <algorithm>
 #include <utility>
