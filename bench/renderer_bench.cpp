@@ -5,8 +5,8 @@
 #include "codepage/cp437.h"
 #include "console/renderer.h"
 #include "console/scripted_backend.h"
-#include "state/program.h"
 #include "shared_screens/shared_screens.h"
+#include "state/program.h"
 
 namespace {
 

@@ -66,20 +66,13 @@ void Console::LineFeed() {
 
 void Console::PutRaw(std::uint8_t code) {
   switch (code) {
-    case 13:
-      CursorX = WindowLeft;
-      return;
-    case 10:
-      LineFeed();
-      return;
+    case 13: CursorX = WindowLeft; return;
+    case 10: LineFeed(); return;
     case 8:
       if (CursorX > WindowLeft) --CursorX;
       return;
-    case 7:
-      Backend.Beep();
-      return;
-    default:
-      PutGlyph(code);
+    case 7: Backend.Beep(); return;
+    default: PutGlyph(code);
   }
 }
 

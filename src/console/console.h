@@ -38,8 +38,8 @@ struct Key {
 };
 
 namespace ScanCode {
-constexpr std::uint8_t Home = 71, Up = 72, PageUp = 73, Left = 75, Right = 77, End = 79, Down = 80,
-                       PageDown = 81, Insert = 82, Delete = 83, F1 = 59, F10 = 68, F11 = 133, F12 = 134;
+constexpr std::uint8_t Home = 71, Up = 72, PageUp = 73, Left = 75, Right = 77, End = 79, Down = 80, PageDown = 81,
+                       Insert = 82, Delete = 83, F1 = 59, F10 = 68, F11 = 133, F12 = 134;
 }
 
 // What shows the grid and supplies keys: the terminal, or a script in tests.

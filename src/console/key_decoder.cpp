@@ -20,6 +20,7 @@ struct TildeKey {
   int Number;
   std::uint8_t Scan;
 };
+// clang-format off
 constexpr std::array<TildeKey, 20> TildeKeys{{
     {1, ScanCode::Home},   {2, ScanCode::Insert},    {3, ScanCode::Delete}, {4, ScanCode::End},
     {5, ScanCode::PageUp}, {6, ScanCode::PageDown},  {7, ScanCode::Home},   {8, ScanCode::End},
@@ -27,6 +28,7 @@ constexpr std::array<TildeKey, 20> TildeKeys{{
     {15, 63},              {17, 64},                 {18, 65},              {19, 66},
     {20, 67},              {21, ScanCode::F10},      {23, ScanCode::F11},   {24, ScanCode::F12},
 }};
+// clang-format on
 
 // Final letters shared by the CSI and SS3 forms.
 std::uint8_t LetterScan(std::uint8_t final) {
@@ -78,8 +80,8 @@ int KeyNumber(std::string_view parameters) {
 bool KeyDecoder::IsKnownScan(std::uint8_t scan) {
   return (scan >= ScanCode::F1 && scan <= ScanCode::F10) || scan == ScanCode::F11 || scan == ScanCode::F12 ||
          scan == ScanCode::Home || scan == ScanCode::Up || scan == ScanCode::PageUp || scan == ScanCode::Left ||
-         scan == ScanCode::Right || scan == ScanCode::End || scan == ScanCode::Down ||
-         scan == ScanCode::PageDown || scan == ScanCode::Insert || scan == ScanCode::Delete;
+         scan == ScanCode::Right || scan == ScanCode::End || scan == ScanCode::Down || scan == ScanCode::PageDown ||
+         scan == ScanCode::Insert || scan == ScanCode::Delete;
 }
 
 void KeyDecoder::Feed(std::string_view bytes) {
@@ -110,24 +112,14 @@ void KeyDecoder::Ground(std::uint8_t byte) {
     return;
   }
   switch (byte) {
-    case Esc:
-      State = Mode::Escape;
-      return;
-    case CtrlC:
-      Ready.push_back(DecodedInput{{}, true});
-      return;
+    case Esc: State = Mode::Escape; return;
+    case CtrlC: Ready.push_back(DecodedInput{{}, true}); return;
     case '\r':
-    case '\n':
-      Emit(Key{13, 0});
-      return;
+    case '\n': Emit(Key{13, 0}); return;
     case Del:
-    case '\b':
-      Emit(Key{8, 0});
-      return;
-    case 0:
-      return;  // Ctrl-Space: no code of its own here
-    default:
-      break;
+    case '\b': Emit(Key{8, 0}); return;
+    case 0: return;  // Ctrl-Space: no code of its own here
+    default: break;
   }
   if (byte < 0x20) {
     Emit(Key{byte, 0});  // Ctrl-letters keep their codes: line entry uses 1, 4, 6 and 19
@@ -158,9 +150,7 @@ void KeyDecoder::ControlInSequence(std::uint8_t byte) {
       State = Mode::Escape;  // a new sequence begins; the broken one is dropped
       return;
     case Can:
-    case Sub:
-      Reset();
-      return;
+    case Sub: Reset(); return;
     default: {
       // Executed as the terminal would, in the middle of the sequence, which goes on.
       const Mode keep = State;
@@ -173,9 +163,7 @@ void KeyDecoder::ControlInSequence(std::uint8_t byte) {
 
 void KeyDecoder::Step(std::uint8_t byte) {
   switch (State) {
-    case Mode::Ground:
-      Ground(byte);
-      return;
+    case Mode::Ground: Ground(byte); return;
 
     case Mode::Escape:
       if (byte == '[' || byte == 'O') {
@@ -245,8 +233,10 @@ void KeyDecoder::Step(std::uint8_t byte) {
 
     case Mode::StringEscape:
       State = Mode::Escape;
-      if (byte != '\\') Step(byte);  // ST ends the string; anything else begins a new sequence
-      else Reset();
+      if (byte != '\\')
+        Step(byte);  // ST ends the string; anything else begins a new sequence
+      else
+        Reset();
       return;
 
     case Mode::Utf8:
@@ -273,8 +263,8 @@ void KeyDecoder::FinishCsi(std::uint8_t final) {
   const int number = KeyNumber(std::string_view(Parameters, ParameterCount));
   if (number < 0) return;
   if (final == '~') {
-    const auto* key = std::find_if(TildeKeys.begin(), TildeKeys.end(),
-                                   [number](const TildeKey& k) { return k.Number == number; });
+    const auto* key =
+        std::find_if(TildeKeys.begin(), TildeKeys.end(), [number](const TildeKey& k) { return k.Number == number; });
     if (key != TildeKeys.end()) EmitScan(key->Scan);
     return;
   }

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "platform/io_state.h"
 #include "console/run_time_error.h"
+#include "platform/io_state.h"
 
 namespace {
 // Coordinates reach the console as their low eight bits.

@@ -115,7 +115,7 @@ class Painter {
       const int back = from - to;
       consider(back <= 3 ? std::string(back, '\b') : Csi(back, 'D'));
     }
-    const auto forward = [&](int start, std::string prefix) {
+    const auto forward = [&](int start, const std::string& prefix) {
       if (start == to) return consider(prefix);
       consider(prefix + Csi(to - start, 'C'));
       // Writing the cells in between again is often shorter than a move over them.

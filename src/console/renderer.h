@@ -30,8 +30,7 @@ struct ShownState {
 // The bytes of one update from what the terminal shows to the grid with its cursor (screen
 // coordinates), ending with the cursor there. Expects output post-processing off (a line feed
 // only moves down). Nothing to change gives no bytes.
-std::string RenderUpdate(ShownState& shown, const Grid& grid, int cursorColumn, int cursorRow,
-                         TerminalSize size = {});
+std::string RenderUpdate(ShownState& shown, const Grid& grid, int cursorColumn, int cursorRow, TerminalSize size = {});
 
 // The one-line request for a larger window, drawn on a cleared terminal in its own colours.
 // Leaves `shown` knowing nothing, so the grid is drawn whole when it fits again.

@@ -58,14 +58,15 @@ std::string DumpScreen(const Grid& grid) {
     out += ':';
     int start = 1;
     for (int column = 2; column <= ScreenColumns + 1; ++column) {
-      if (column <= ScreenColumns && grid.At(column, row) .Fg == grid.At(start, row).Fg &&
-          grid.At(column, row).Bg == grid.At(start, row).Bg && grid.At(column, row).Blink == grid.At(start, row).Blink) {
+      if (column <= ScreenColumns && grid.At(column, row).Fg == grid.At(start, row).Fg &&
+          grid.At(column, row).Bg == grid.At(start, row).Bg &&
+          grid.At(column, row).Blink == grid.At(start, row).Blink) {
         continue;
       }
       const Cell& c = grid.At(start, row);
-      for (const std::string& piece : {std::string(" "), std::to_string(start), std::string("-"),
-                                       std::to_string(column - 1), std::string(" "), std::to_string(c.Fg),
-                                       std::string("/"), std::to_string(c.Bg), std::string(c.Blink ? "*" : "")}) {
+      for (const std::string& piece :
+           {std::string(" "), std::to_string(start), std::string("-"), std::to_string(column - 1), std::string(" "),
+            std::to_string(c.Fg), std::string("/"), std::to_string(c.Bg), std::string(c.Blink ? "*" : "")}) {
         out += piece;
       }
       start = column;

@@ -33,7 +33,10 @@ class ScriptedBackend : public ConsoleBackend {
   bool TakeBreak() override;
   void DiscardKeys() override { Script.clear(); }
   void Beep() override { ++Beeps; }
-  void StartTone(unsigned hertz) override { Tones.push_back(hertz); ToneOn = true; }
+  void StartTone(unsigned hertz) override {
+    Tones.push_back(hertz);
+    ToneOn = true;
+  }
   void StopTone() override { ToneOn = false; }
   void Sleep(std::chrono::milliseconds duration) override { Sleeps.push_back(duration); }
   bool StandardOutputIsScreen() const override { return StdoutIsScreen; }

@@ -47,7 +47,7 @@ constexpr milliseconds PeekInterval{10};
 void Suspend() {
   ::tcsetattr(SuspendTty, TCSADRAIN, &SuspendSaved);
   [[maybe_unused]] ssize_t ignored = ::write(SuspendTty, "\x1b[?25h", 6);
-  struct sigaction stop{}, ours{};
+  struct sigaction stop = {}, ours = {};
   stop.sa_handler = SIG_DFL;
   sigemptyset(&stop.sa_mask);
   ::sigaction(SIGTSTP, &stop, &ours);
@@ -90,14 +90,14 @@ struct TerminalBackend::State {
   int Tty = -1;
   int WakeRead = -1, WakeWrite = -1;
   termios Saved{};
-  struct sigaction OldActions[HandledCount]{};
-  struct sigaction OldPipeAction{};
+  struct sigaction OldActions[HandledCount] = {};
+  struct sigaction OldPipeAction = {};
   bool Started = false;
   bool StdoutIsScreen = false;
   bool VirtualConsole = false;
   bool ToneOn = false;
-  bool Gone = false;        // the terminal hung up: nothing more is written
-  bool EndThrown = false;   // the end by signal has been delivered
+  bool Gone = false;       // the terminal hung up: nothing more is written
+  bool EndThrown = false;  // the end by signal has been delivered
   bool BreakFlag = false;
 
   KeyDecoder Decoder;
@@ -249,7 +249,7 @@ bool TerminalBackend::Start() {
   SuspendSaved = saved;
   SuspendRaw = raw;
   SuspendTty = tty;
-  struct sigaction action{};
+  struct sigaction action = {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   for (int sig : HandledSignals) sigaddset(&action.sa_mask, sig);
@@ -257,7 +257,7 @@ bool TerminalBackend::Start() {
   for (int i = 0; i < HandledCount; ++i) ::sigaction(HandledSignals[i], &action, &S->OldActions[i]);
   // A send list piped to a reader that has gone is a failed write (101), not a killed program
   // that leaves the terminal raw.
-  struct sigaction ignore{};
+  struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGPIPE, &ignore, &S->OldPipeAction);
@@ -290,7 +290,7 @@ void TerminalBackend::Stop() {
 }
 
 void TerminalBackend::ReraiseSignal(int signal) {
-  struct sigaction defaultAction{};
+  struct sigaction defaultAction = {};
   defaultAction.sa_handler = SIG_DFL;
   sigemptyset(&defaultAction.sa_mask);
   ::sigaction(signal, &defaultAction, nullptr);

@@ -4,8 +4,8 @@
 #include "console/primitives.h"
 #include "defaults/defaults.h"
 #include "defaults/rate_text.h"
-#include "state/program.h"
 #include "shared_screens/shared_screens.h"
+#include "state/program.h"
 
 namespace {
 constexpr std::uint8_t KeyEnter = 13, KeyEsc = 27;
@@ -165,15 +165,12 @@ void EditSetting(Program& P, DefaultsScreen& S, int Mode) {
       WritePrompt(C, 24, 23, "Or <Enter> For No Send List");
       EditName(P, P.Settings.SendListName);
       break;
-    case 3:
-      ChooseReportLocation(P);
-      break;
+    case 3: ChooseReportLocation(P); break;
     case 4:
       WritePrompt(C, 20, 18, "Enter New Characters Per Second Rate");
       EditRate(P);
       break;
-    default:
-      break;
+    default: break;
   }
   FullScreen(C);
   C.MoveCursor(S.SelectionColumn, S.SelectionRow);

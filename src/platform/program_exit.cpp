@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string_view>
 
-
 std::string ErrorPlace(const std::source_location& where) {
   std::string_view file = where.file_name();
   if (const auto slash = file.find_last_of("/\\"); slash != std::string_view::npos) file.remove_prefix(slash + 1);

@@ -8,7 +8,7 @@
 #include <cerrno>
 
 namespace {
-constexpr std::size_t BufferSize = 16 * 1024;
+constexpr std::size_t BufferSize = std::size_t{16} * 1024;
 constexpr int CtrlZ = 26;
 
 // Opened without waiting, so a FIFO standing where a file is expected fails (or reads as empty)
@@ -24,9 +24,7 @@ TextFile::~TextFile() {
   if (OwnsDescriptor && Descriptor >= 0) ::close(Descriptor);
 }
 
-void TextFile::Fail(int error) {
-  Io.PendingIoError = error;
-}
+void TextFile::Fail(int error) { Io.PendingIoError = error; }
 
 void TextFile::OpenForReading(const std::string& name) {
   if (Mode != Closed) Close();

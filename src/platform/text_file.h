@@ -30,7 +30,7 @@ class TextFile {
  private:
   enum OpenMode { Closed, Reading, Writing };
   void Fail(int error);
-  bool Fill();      // false at the end of the input
+  bool Fill();     // false at the end of the input
   int NextByte();  // -1 at the end of the input
   bool Drain();
 

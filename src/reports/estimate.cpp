@@ -36,8 +36,9 @@ std::string MinutesField(std::optional<double> minutes, int width, int decimals)
   // Correctly rounded from the binary value, like printf's %.*f, at a fraction of its cost.
   std::string text(32, '\0');
   std::to_chars_result done;
-  while ((done = std::to_chars(text.data(), text.data() + text.size(), *minutes, std::chars_format::fixed, decimals))
-             .ec != std::errc()) {
+  while (
+      (done = std::to_chars(text.data(), text.data() + text.size(), *minutes, std::chars_format::fixed, decimals)).ec !=
+      std::errc()) {
     text.resize(text.size() * 2);
   }
   text.resize(static_cast<std::size_t>(done.ptr - text.data()));

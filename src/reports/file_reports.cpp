@@ -7,8 +7,7 @@
 #include "shared_screens/shared_screens.h"
 
 namespace {
-constexpr std::string_view HeaderLine =
-    "Kelvanor                              v2.0                        By R. Velk";
+constexpr std::string_view HeaderLine = "Kelvanor                              v2.0                        By R. Velk";
 static_assert(HeaderLine.size() == 76);
 constexpr int RuleLength = 77;
 constexpr char FileRule = '\xCD';  // the double horizontal line of code page 437, one byte

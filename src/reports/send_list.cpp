@@ -1,10 +1,11 @@
 // The send list: the full name of every tagged file, one per line, for a communications program.
+#include "reports/send_list.h"
+
 #include <cctype>
 
 #include "platform/text_file.h"
 #include "reports/estimate.h"
 #include "reports/reports.h"
-#include "reports/send_list.h"
 
 namespace {
 // A colon elsewhere is part of a host file name.

@@ -2,9 +2,9 @@
 #include <new>
 
 #include "console/primitives.h"
+#include "console/run_time_error.h"
 #include "platform/dir_search.h"
 #include "platform/io_state.h"
-#include "console/run_time_error.h"
 #include "selection/host_names.h"
 #include "selection/selection.h"
 #include "state/program.h"
@@ -18,9 +18,7 @@ bool SkipEmptyFiles(MatchRecord& match) {
 }
 
 // The entry is the Program's, so it lives exactly as long as the run that built it.
-FileEntry* NewEntry(Program& P) {
-  return &P.CatalogueStore.emplace_back();
-}
+FileEntry* NewEntry(Program& P) { return &P.CatalogueStore.emplace_back(); }
 
 void FillEntry(Program& P, const MatchRecord& match) {
   FileEntry& entry = *P.CurrentEntry;

@@ -15,4 +15,3 @@ void PadName(Program& P);
 
 void BrowseCatalogue(Program& P);
 void UpdateTotals(Program& P, bool Tagging);
-

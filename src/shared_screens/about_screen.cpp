@@ -5,6 +5,20 @@
 #include "state/program.h"
 
 namespace {
+struct TextAt {
+  int Row;
+  const char* Text;
+};
+constexpr int DescriptionColumn = 9;
+constexpr TextAt Description[] = {
+    {5, "   This Program was developed for the Massive, Modem "},
+    {6, "  Crazy Community out there.  It combines some of the"},
+    {7, "    best features of a file tagger with the original "},
+    {8, "    Kelvanor v1.0's  time estimating and information "},
+    {9, "   filtering Features to help give you more Bang For"},
+    {10, "    Your Buck."},
+};
+
 // Everything both modes draw; the cursor ends at (26, 24), below the frames.
 void DrawAboutScreen(Console& C) {
   FullScreen(C);
@@ -20,18 +34,9 @@ void DrawAboutScreen(Console& C) {
   C.WriteText(" Welcome To Kelvanor v2.0 ");
   C.WriteChar(17);
   SetColors(C, 1, 15);
-  static constexpr const char* Description[] = {
-      "   This Program was developed for the Massive, Modem ",
-      "  Crazy Community out there.  It combines some of the",
-      "    best features of a file tagger with the original ",
-      "    Kelvanor v1.0's  time estimating and information ",
-      "   filtering Features to help give you more Bang For",
-      "    Your Buck.",
-  };
-  int row = 5;
-  for (const char* line : Description) {
-    C.MoveCursor(9, row++);
-    C.WriteText(line);
+  for (const TextAt& line : Description) {
+    C.MoveCursor(DescriptionColumn, line.Row);
+    C.WriteText(line.Text);
   }
   C.MoveCursor(26, 24);
 }

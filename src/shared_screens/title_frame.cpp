@@ -14,7 +14,8 @@ void ShowTitleFrame(Program& P, TitleMode Mode) {
   FullScreen(C);
   C.SetWindow(1, 25, 80, 25);
   C.ClearWindow();
-  if (Mode == TitleMode::KeyHelp) C.WriteText("        Use Arrow Keys To Scroll, <SPACE> To Mark/UnMark, <Esc> to Finish");
+  if (Mode == TitleMode::KeyHelp)
+    C.WriteText("        Use Arrow Keys To Scroll, <SPACE> To Mark/UnMark, <Esc> to Finish");
   FullScreen(C);
   C.SetWindow(1, 2, 80, 24);
   SetColors(C, 1, 15);

@@ -4,8 +4,8 @@
 
 #include "console/terminal_backend.h"
 #include "platform/program_exit.h"
-#include "state/program.h"
 #include "shell/main_sequence.h"
+#include "state/program.h"
 
 int main() {
   TerminalBackend terminal;

@@ -9,7 +9,7 @@ template <std::size_t MaxLength>
 class Text {
  public:
   Text() = default;
-  Text(std::string_view value) { *this = value; }  // NOLINT: implicit by design
+  Text(std::string_view value) { *this = value; }             // NOLINT: implicit by design
   Text(const char* value) : Text(std::string_view(value)) {}  // NOLINT
 
   Text& operator=(std::string_view value) {

@@ -14,8 +14,8 @@ TEST_F(ConsoleTest, SetColorsKeepsLowBitsOfBackgroundAndBlinksAboveFifteen) {
     int Bg, Fg;
     Colours Shown;
   };
-  for (const Case& c : {Case{11, 0, {0, 3}}, Case{129, 15, {15, 1}}, Case{1, 143, {15, 1, true}},
-                        Case{1, 15, {15, 1}}, Case{14, 0, {0, 6}}, Case{15, 1, {1, 7}}}) {
+  for (const Case& c : {Case{11, 0, {0, 3}}, Case{129, 15, {15, 1}}, Case{1, 143, {15, 1, true}}, Case{1, 15, {15, 1}},
+                        Case{14, 0, {0, 6}}, Case{15, 1, {1, 7}}}) {
     SetColors(P.Screen, c.Bg, c.Fg);
     P.Screen.MoveCursor(1, 1);
     P.Screen.WriteText("x");

@@ -57,19 +57,22 @@ TEST_F(InputTest, ReadInputLineRules) {
   const std::vector<Case> cases = {
       {"plain line", Typed("hello") + enter, 20, "hello"},
       {"first n characters", Typed("abcdefghijklmnopqrstuvwxyz1234") + enter, 20, "abcdefghijklmnopqrst"},
-      {"backspace and 19 remove the last", Typed("abc") + std::vector<Step>{std::uint8_t{8}} + Typed("d") +
-                                               std::vector<Step>{std::uint8_t{19}} + Typed("e") + enter,
+      {"backspace and 19 remove the last",
+       Typed("abc") + std::vector<Step>{std::uint8_t{8}} + Typed("d") + std::vector<Step>{std::uint8_t{19}} +
+           Typed("e") + enter,
        20, "abe"},
-      {"Esc and 1 remove everything", Typed("abc") + std::vector<Step>{std::uint8_t{27}} + Typed("xy") +
-                                          std::vector<Step>{std::uint8_t{1}} + Typed("z") + enter,
+      {"Esc and 1 remove everything",
+       Typed("abc") + std::vector<Step>{std::uint8_t{27}} + Typed("xy") + std::vector<Step>{std::uint8_t{1}} +
+           Typed("z") + enter,
        20, "z"},
-      {"rub-out with nothing typed does nothing", std::vector<Step>{std::uint8_t{8}, std::uint8_t{27}} + Typed("q") + enter,
-       20, "q"},
-      {"keys without a character enter nothing", Typed("a") + std::vector<Step>{Scan{72}, Scan{80}} + Typed("b") + enter,
-       20, "ab"},
-      {"other control codes are ignored", Typed("a") + std::vector<Step>{std::uint8_t{9}, std::uint8_t{2}} + Typed("b") + enter,
-       20, "ab"},
-      {"codes 128 to 255 are characters", std::vector<Step>{std::uint8_t{130}, std::uint8_t{255}} + enter, 20, "\x82\xFF"},
+      {"rub-out with nothing typed does nothing",
+       std::vector<Step>{std::uint8_t{8}, std::uint8_t{27}} + Typed("q") + enter, 20, "q"},
+      {"keys without a character enter nothing",
+       Typed("a") + std::vector<Step>{Scan{72}, Scan{80}} + Typed("b") + enter, 20, "ab"},
+      {"other control codes are ignored",
+       Typed("a") + std::vector<Step>{std::uint8_t{9}, std::uint8_t{2}} + Typed("b") + enter, 20, "ab"},
+      {"codes 128 to 255 are characters", std::vector<Step>{std::uint8_t{130}, std::uint8_t{255}} + enter, 20,
+       "\x82\xFF"},
       {"the line holds 126 characters", Typed(std::string(130, 'x')) + enter, 200, std::string(126, 'x')},
       {"4 brings back removed characters one by one",
        Typed("abcd") + std::vector<Step>{std::uint8_t{8}, std::uint8_t{8}, std::uint8_t{4}} + enter, 20, "abc"},

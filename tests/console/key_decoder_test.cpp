@@ -1,19 +1,22 @@
 // Terminal bytes to key codes, as tables: bytes in, codes out.
 #include "console/key_decoder.h"
 
-#include "support/screen_test.h"
-
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "support/screen_test.h"
+
 // Failures show keys as codes.
 static void PrintTo(const DecodedInput& in, std::ostream* os) {
-  if (in.Break) *os << "break";
-  else if (in.K.Code == 0) *os << "0/" << int(in.K.Scan);
-  else *os << int(in.K.Code);
+  if (in.Break)
+    *os << "break";
+  else if (in.K.Code == 0)
+    *os << "0/" << int(in.K.Scan);
+  else
+    *os << int(in.K.Code);
 }
 
 namespace {
@@ -26,9 +29,12 @@ const DecodedInput Break{{}, true};
 std::string Show(const std::vector<DecodedInput>& inputs) {
   std::string out;
   for (const DecodedInput& in : inputs) {
-    if (in.Break) out += " break";
-    else if (in.K.Code == 0) out += " 0/" + std::to_string(in.K.Scan);
-    else out += " " + std::to_string(in.K.Code);
+    if (in.Break)
+      out += " break";
+    else if (in.K.Code == 0)
+      out += " 0/" + std::to_string(in.K.Scan);
+    else
+      out += " " + std::to_string(in.K.Code);
   }
   return out.empty() ? " (nothing)" : out;
 }
@@ -84,7 +90,9 @@ TEST(KeyDecoderTest, KeysWithACharacterGiveTheirCode) {
       {{"\x01\x04\x06\x13"}, {Code(1), Code(4), Code(6), Code(19)}},  // line entry's control keys
       {{std::string(1, '\0')}, {}},
       {{"\x03"}, {Break}},
-      {{"a\x03" "b"}, {Code('a'), Break, Code('b')}},
+      {{"a\x03"
+        "b"},
+       {Code('a'), Break, Code('b')}},
   });
 }
 
@@ -115,7 +123,8 @@ TEST(KeyDecoderTest, FunctionKeysInEveryForm) {
       // The Linux console's F1 to F5.
       {{"\x1b[[A", "\x1b[[B", "\x1b[[C", "\x1b[[D", "\x1b[[E"}, {Scan(59), Scan(60), Scan(61), Scan(62), Scan(63)}},
       // Modifier forms.
-      {{"\x1b[1;2P", "\x1b[1;5S", "\x1b[15;2~", "\x1b[24;5~", "\x1bO2P"}, {Scan(59), Scan(62), Scan(63), Scan(134), Scan(59)}},
+      {{"\x1b[1;2P", "\x1b[1;5S", "\x1b[15;2~", "\x1b[24;5~", "\x1bO2P"},
+       {Scan(59), Scan(62), Scan(63), Scan(134), Scan(59)}},
   });
 }
 
@@ -126,22 +135,24 @@ TEST(KeyDecoderTest, ApplicationKeypadGivesItsCharacters) {
 TEST(KeyDecoderTest, UnknownAndMalformedSequencesAreConsumedWhole) {
   Check({
       {{"\x1b[99~x"}, {Code('x')}},
-      {{"\x1b[2Ax"}, {Code('x')}},                       // a cursor motion, not a key
-      {{"\x1b[?1;2cx"}, {Code('x')}},                    // a device attributes report
-      {{"\x1b[<0;10;5Mx"}, {Code('x')}},                 // a mouse report
-      {{"\x1b[1 qx"}, {Code('x')}},                      // intermediates
+      {{"\x1b[2Ax"}, {Code('x')}},        // a cursor motion, not a key
+      {{"\x1b[?1;2cx"}, {Code('x')}},     // a device attributes report
+      {{"\x1b[<0;10;5Mx"}, {Code('x')}},  // a mouse report
+      {{"\x1b[1 qx"}, {Code('x')}},       // intermediates
       {{"\x1b[200~pasted\x1b[201~"}, {Code('p'), Code('a'), Code('s'), Code('t'), Code('e'), Code('d')}},
       {{"\x1b]11;rgb:0000/0000/0000\x07x"}, {Code('x')}},  // OSC ended by BEL
-      {{"\x1b]0;title\x1b\\x"}, {Code('x')}},            // OSC ended by ST
-      {{"\x1bP1$r0m\x1b\\x"}, {Code('x')}},              // DCS
-      {{"\x1b_app\x1b\\x"}, {Code('x')}},                // APC
-      {{"\x1bOzx"}, {Code('x')}},                        // SS3 and one unknown byte
+      {{"\x1b]0;title\x1b\\x"}, {Code('x')}},              // OSC ended by ST
+      {{"\x1bP1$r0m\x1b\\x"}, {Code('x')}},                // DCS
+      {{"\x1b_app\x1b\\x"}, {Code('x')}},                  // APC
+      {{"\x1bOzx"}, {Code('x')}},                          // SS3 and one unknown byte
       {{"\x1b[[Zx"}, {Code('x')}},
-      {{"\x1bxy"}, {Code('y')}},                         // Alt-x
+      {{"\x1bxy"}, {Code('y')}},                                 // Alt-x
       {{"\x1b[" + std::string(5000, '1') + "Ax"}, {Code('x')}},  // overlong
-      {{"\x1b[1;"}, {}},                                 // cut short, then quiet
+      {{"\x1b[1;"}, {}},                                         // cut short, then quiet
       {{"\x1b]0;never ended"}, {}},
-      {{"\x1b[1\x18" "A"}, {Code('A')}},                 // CAN cancels the sequence
+      {{"\x1b[1\x18"
+        "A"},
+       {Code('A')}},  // CAN cancels the sequence
   });
 }
 
@@ -159,31 +170,47 @@ TEST(KeyDecoderTest, SequencesSplitAcrossReads) {
 
 TEST(KeyDecoderTest, Utf8BecomesCodePage437OrNothing) {
   Check({
-      {{"\xc3\xa9"}, {Code(130)}},                        // é
-      {{"\xc3\xbc\xc3\x87"}, {Code(129), Code(128)}},     // ü Ç
-      {{"\xe2\x96\x91"}, {Code(176)}},                    // light shade
-      {{"\xc2\xa0"}, {Code(255)}},                        // no-break space
-      {{"\xe2\x82\xac" "a"}, {Code('a')}},                // € has no code
-      {{"\xf0\x9f\x98\x80" "a"}, {Code('a')}},            // nor has an emoji
-      {{"\xe2\x98\xba" "a"}, {Code('a')}},                // ☺ would read as code 1
-      {{"\xff\xfe" "a"}, {Code('a')}},                    // never UTF-8
-      {{"\xa9" "a"}, {Code('a')}},                        // a lone continuation byte
-      {{"\xc3(" }, {Code('(')}},                          // cut short by a character
-      {{"\xc3\x1b[A"}, {Scan(72)}},                       // cut short by a sequence
-      {{"\xc0\xaf" "a"}, {Code('a')}},                    // overlong
-      {{"\xed\xa0\x80" "a"}, {Code('a')}},                // a surrogate
-      {{"\xf4\x90\x80\x80" "a"}, {Code('a')}},            // past U+10FFFF
-      {{"\xc3"}, {}},                                     // cut short by quiet
+      {{"\xc3\xa9"}, {Code(130)}},                     // é
+      {{"\xc3\xbc\xc3\x87"}, {Code(129), Code(128)}},  // ü Ç
+      {{"\xe2\x96\x91"}, {Code(176)}},                 // light shade
+      {{"\xc2\xa0"}, {Code(255)}},                     // no-break space
+      {{"\xe2\x82\xac"
+        "a"},
+       {Code('a')}},  // € has no code
+      {{"\xf0\x9f\x98\x80"
+        "a"},
+       {Code('a')}},  // nor has an emoji
+      {{"\xe2\x98\xba"
+        "a"},
+       {Code('a')}},  // ☺ would read as code 1
+      {{"\xff\xfe"
+        "a"},
+       {Code('a')}},  // never UTF-8
+      {{"\xa9"
+        "a"},
+       {Code('a')}},                 // a lone continuation byte
+      {{"\xc3("}, {Code('(')}},      // cut short by a character
+      {{"\xc3\x1b[A"}, {Scan(72)}},  // cut short by a sequence
+      {{"\xc0\xaf"
+        "a"},
+       {Code('a')}},  // overlong
+      {{"\xed\xa0\x80"
+        "a"},
+       {Code('a')}},  // a surrogate
+      {{"\xf4\x90\x80\x80"
+        "a"},
+       {Code('a')}},   // past U+10FFFF
+      {{"\xc3"}, {}},  // cut short by quiet
   });
 }
 
 TEST(KeyDecoderTest, ControlsInsideSequencesAreNotLost) {
   Check({
-      {{"\x1b]0;ti\x03"}, {Break}},                       // Ctrl-C inside a string
-      {{"\x1b[1\x03~"}, {Break, Scan(71)}},               // inside a CSI, which goes on
+      {{"\x1b]0;ti\x03"}, {Break}},          // Ctrl-C inside a string
+      {{"\x1b[1\x03~"}, {Break, Scan(71)}},  // inside a CSI, which goes on
       {{"\x1b\x03"}, {Code(27), Break}},
-      {{"\x1b\x1b[A"}, {Code(27), Scan(72)}},             // Esc twice, then Up
-      {{"\x1b[1\x1b[B"}, {Scan(80)}},                     // a new sequence drops the broken one
+      {{"\x1b\x1b[A"}, {Code(27), Scan(72)}},  // Esc twice, then Up
+      {{"\x1b[1\x1b[B"}, {Scan(80)}},          // a new sequence drops the broken one
       {{"\x1b]0;x\x1b[C"}, {Scan(77)}},
   });
 }

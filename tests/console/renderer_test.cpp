@@ -40,8 +40,10 @@ class TerminalModel {
       } else {
         const std::size_t length = b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
         const std::optional<std::u32string> c = DecodeUtf8(bytes.substr(i, length));
-        if (!c || c->size() != 1) Faults.push_back("bad UTF-8");
-        else Print((*c)[0]);
+        if (!c || c->size() != 1)
+          Faults.push_back("bad UTF-8");
+        else
+          Print((*c)[0]);
         i += length;
       }
     }
@@ -71,10 +73,14 @@ class TerminalModel {
   }
 
   void Control(unsigned char b) {
-    if (b == '\r') X = 1;
-    else if (b == '\n') LineFeed();
-    else if (b == '\b') X = X > 1 ? X - 1 : 1;
-    else Faults.push_back("control byte " + std::to_string(b));
+    if (b == '\r')
+      X = 1;
+    else if (b == '\n')
+      LineFeed();
+    else if (b == '\b')
+      X = X > 1 ? X - 1 : 1;
+    else
+      Faults.push_back("control byte " + std::to_string(b));
   }
 
   std::size_t Sequence(std::string_view bytes, std::size_t i) {
@@ -102,8 +108,10 @@ class TerminalModel {
     }
     const auto arg = [&n](std::size_t k) { return k < n.size() && n[k] != 0 ? n[k] : 1; };
     if (params.starts_with('?')) {
-      if (numbers == "7" && (final == 'l' || final == 'h')) AutowrapOn = final == 'h';
-      else if (numbers != "25" || final != 'h') Faults.push_back("mode " + params + final);
+      if (numbers == "7" && (final == 'l' || final == 'h'))
+        AutowrapOn = final == 'h';
+      else if (numbers != "25" || final != 'h')
+        Faults.push_back("mode " + params + final);
       return j + 1;
     }
     switch (final) {
@@ -119,15 +127,19 @@ class TerminalModel {
         break;
       case 'm':
         for (int p : n) {
-          if (p == 0) Fg = 39, Bg = 49, Blink = false;
-          else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97)) Fg = p;
-          else if (p >= 40 && p <= 47) Bg = p;
-          else if (p == 5 || p == 25) Blink = p == 5;
-          else Faults.push_back("SGR " + std::to_string(p));
+          if (p == 0)
+            Fg = 39, Bg = 49, Blink = false;
+          else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97))
+            Fg = p;
+          else if (p >= 40 && p <= 47)
+            Bg = p;
+          else if (p == 5 || p == 25)
+            Blink = p == 5;
+          else
+            Faults.push_back("SGR " + std::to_string(p));
         }
         break;
-      default:
-        Faults.push_back(std::string("sequence ") + final);
+      default: Faults.push_back(std::string("sequence ") + final);
     }
     return j + 1;
   }
@@ -151,8 +163,8 @@ class TerminalModel {
           (!blank && (got.Fg != ForegroundSgr(want.Fg) || got.Blink != want.Blink))) {
         return ::testing::AssertionFailure()
                << "cell " << column << "," << row << " shows U+" << std::hex << int(got.Char) << std::dec << " "
-               << got.Fg << "/" << got.Bg << (got.Blink ? "*" : "") << ", the grid holds code " << int(want.Char)
-               << " " << int(want.Fg) << "/" << int(want.Bg) << (want.Blink ? "*" : "") << "\n"
+               << got.Fg << "/" << got.Bg << (got.Blink ? "*" : "") << ", the grid holds code " << int(want.Char) << " "
+               << int(want.Fg) << "/" << int(want.Bg) << (want.Blink ? "*" : "") << "\n"
                << DumpScreen(g);
       }
     }
@@ -205,7 +217,8 @@ TEST(RendererTest, ControlCodesInCellsNeverReachTheTerminal) {
   Grid g;
   for (int i = 0; i < ScreenColumns * ScreenRows; ++i) {
     const int code = i % 33 == 32 ? 127 : i % 33;
-    g.Cells[i] = Cell{static_cast<std::uint8_t>(code), static_cast<std::uint8_t>(i % 16), static_cast<std::uint8_t>(i % 8), false};
+    g.Cells[i] = Cell{static_cast<std::uint8_t>(code), static_cast<std::uint8_t>(i % 16),
+                      static_cast<std::uint8_t>(i % 8), false};
   }
   ShownState shown;
   const std::string bytes = RenderUpdate(shown, g, 80, 25);
@@ -284,7 +297,9 @@ TEST(RendererTest, RandomUpdatesKeepTheTerminalEqualToTheGrid) {
       const int changes = pick(0, 3) == 0 ? 0 : pick(1, 40);
       for (int k = 0; k < changes; ++k) {
         // Few colours, so that runs share attributes and the cheap paths are taken.
-        const Cell c{static_cast<std::uint8_t>(pick(0, 3) == 0 ? pick(0, 255) : pick(0, 1) ? ' ' : 'a' + pick(0, 3)),
+        const Cell c{static_cast<std::uint8_t>(pick(0, 3) == 0 ? pick(0, 255)
+                                               : pick(0, 1)    ? ' '
+                                                               : 'a' + pick(0, 3)),
                      static_cast<std::uint8_t>(pick(0, 1) ? 15 : pick(0, 15)), static_cast<std::uint8_t>(pick(0, 2)),
                      pick(0, 5) == 0};
         const int row = pick(1, ScreenRows), from = pick(1, ScreenColumns), length = pick(1, 12);

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,7 +63,9 @@ class PtyChild {
     return true;
   }
 
-  void Type(std::string_view bytes) { ASSERT_EQ(::write(Master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  void Type(std::string_view bytes) {
+    ASSERT_EQ(::write(Master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
 
   // The child's exit code; -1 when it did not end within the wait (it is then killed).
   int ExitCode() {

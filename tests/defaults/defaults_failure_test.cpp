@@ -1,7 +1,7 @@
 // The defaults stage when "KELVANOR.CFG" cannot be read or written: where the run stops and how.
 #include <gmock/gmock.h>
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -109,8 +109,8 @@ ChildReport RunAsUnprivilegedUser() {
 
 TEST_F(DefaultsFailure, UnreadableFileStopsAtThePanelFrameBeforeAnyText) {
   WriteFile(DefaultsFileBytes);
-  fs::permissions(Dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                           fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(Dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                           fs::perms::others_exec);
   ::chmod("KELVANOR.CFG", 0);
   const ChildReport report = RunAsUnprivilegedUser();
   ASSERT_TRUE(report.Dropped) << "could not run the child as an unprivileged user";

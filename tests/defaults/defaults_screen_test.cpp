@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string PresentFile = "FILESPEC=C:\\DL\\*.ZIP\r\nTAGFILE =FILES.LST\r\nREPLOC  =PRINTER\r\nMYCPS   =1440\r\n";
-const Colours WhiteOnBlack{15, 0}, LightCyanOnBlack{11, 0}, BlackOnCyan{0, 3}, BlackOnBrown{0, 6},
-    WhiteOnBlue{15, 1}, WhiteOnCyan{15, 3}, BlueOnBlue{1, 1};
+const Colours WhiteOnBlack{15, 0}, LightCyanOnBlack{11, 0}, BlackOnCyan{0, 3}, BlackOnBrown{0, 6}, WhiteOnBlue{15, 1},
+    WhiteOnCyan{15, 3}, BlueOnBlue{1, 1};
 constexpr std::uint8_t Up = 72, Down = 80, Left = 75, Right = 77;
 
 std::string Rep(std::string_view s, int n) {
@@ -117,8 +117,8 @@ class DefaultsScreenTest : public DefaultsTest {
     for (const auto& [row, value] : items) {
       auto text = HasText(41, row, value);
       if (!text) return text;
-      auto colours = HasColours(41, row, static_cast<int>(value.size()),
-                                row == highlightedRow ? BlackOnCyan : LightCyanOnBlack);
+      auto colours =
+          HasColours(41, row, static_cast<int>(value.size()), row == highlightedRow ? BlackOnCyan : LightCyanOnBlack);
       if (!colours) return colours << "(highlight expected on row " << highlightedRow << ")";
     }
     return ::testing::AssertionSuccess();
@@ -188,7 +188,7 @@ TEST_F(DefaultsScreenTest, UpAndDownMoveTheHighlightAroundTheFiveItems) {
   };
   const Case cases[] = {
       {{}, 14},
-      {{Scan{Down}}, 6},  // Down on Continue reaches the first item
+      {{Scan{Down}}, 6},             // Down on Continue reaches the first item
       {{Scan{Down}, Scan{Up}}, 14},  // Up on the first item reaches Continue
       {{Scan{Down}, Scan{Down}}, 8},
       {{Scan{Up}}, 12},
@@ -294,8 +294,7 @@ TEST_F(DefaultsScreenTest, TypedValuesAreCutCapitalisedOrRefused) {
   };
   for (const Case& c : cases) {
     WriteFile(PresentFile);
-    EXPECT_EQ(RunToTheEnd(ToItem(c.Item) + Enter + Typed(c.Typed) + Enter + BackFrom(c.Item) + Enter + Typed("n")),
-              -1);
+    EXPECT_EQ(RunToTheEnd(ToItem(c.Item) + Enter + Typed(c.Typed) + Enter + BackFrom(c.Item) + Enter + Typed("n")), -1);
     const std::string got = c.Item == 'D'   ? P.Settings.FileSpec.str()
                             : c.Item == 'F' ? P.Settings.SendListName.str()
                                             : std::to_string(P.Settings.CharsPerSecond);
@@ -352,7 +351,8 @@ TEST_F(DefaultsScreenTest, SaveQuestionIsAskedWhenTheFileIsAbsent) {
   RunUntilKeysRunOut(Enter);
   EXPECT_TRUE(HasText(15, 18, "Write These Values As Default to Configuration File"));
   EXPECT_TRUE(HasColours(15, 18, 51, WhiteOnBlue));
-  EXPECT_TRUE(HasPicture(24, 19, {"╔" + Rep("═", 24) + "╗ ", "║     (Y)es  or  (N)o    ║ ", "╚" + Rep("═", 24) + "╝ "}));
+  EXPECT_TRUE(
+      HasPicture(24, 19, {"╔" + Rep("═", 24) + "╗ ", "║     (Y)es  or  (N)o    ║ ", "╚" + Rep("═", 24) + "╝ "}));
   EXPECT_TRUE(HasColours(30, 20, 16, WhiteOnCyan));
   EXPECT_FALSE(fs::exists("KELVANOR.CFG"));
 }

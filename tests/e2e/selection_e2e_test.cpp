@@ -38,8 +38,7 @@ void OpenBrowser(TmuxSession& t) {
   t.Keys("x");
   t.Keys("Enter");
   t.Keys("n");
-  ASSERT_TRUE(t.WaitFor([&] { return t.Screen().Has(17, 9, " ", White, Black) ? true : false; }))
-      << t.Screen().Dump();
+  ASSERT_TRUE(t.WaitFor([&] { return t.Screen().Has(17, 9, " ", White, Black) ? true : false; })) << t.Screen().Dump();
 }
 
 // Leaves the browser and lets every later stage end by itself or on Enter, as a user would.
@@ -66,8 +65,9 @@ TEST(SelectionE2eTest, BrowserScrollsTagsAndLeaves) {
   ASSERT_EQ(order.size(), 30u);
 
   ASSERT_NO_FATAL_FAILURE(OpenBrowser(t));
-  ASSERT_TRUE(t.WaitFor([&] { return t.Screen().Has(17, 19, ListRow(cwd, order[10], false), White, Black) ? true : false; }))
-      << t.Screen().Dump();
+  ASSERT_TRUE(t.WaitFor([&] {
+    return t.Screen().Has(17, 19, ListRow(cwd, order[10], false), White, Black) ? true : false;
+  })) << t.Screen().Dump();
   e2e::Capture s = t.Screen();
   EXPECT_TRUE(s.Has(30, 3, "Enter FileSpec", White, Blue));
   EXPECT_TRUE(s.Has(26, 5, "*.*", White, Cyan));
@@ -102,11 +102,11 @@ TEST(SelectionE2eTest, HostileNamesShowAsGlyphsAndLeaveTheTerminalIntact) {
   TmuxSession t(80, 25);
   const fs::path cwd = t.Dir / "cwd";
   const std::vector<std::string> names = {
-      "\x1b[2J\x1b[31mRED",        // clear the screen, then red
-      "\x1b]0;owned\x07.t",         // set the window title
-      "c\x01\x08\r\n\tz",           // backspace, carriage return, line feed, tab
-      "bad\xff\xfe.bin",            // not UTF-8
-      "caf\xc3\xa9.txt",            // UTF-8 with a code page 437 character
+      "\x1b[2J\x1b[31mRED",                  // clear the screen, then red
+      "\x1b]0;owned\x07.t",                  // set the window title
+      "c\x01\x08\r\n\tz",                    // backspace, carriage return, line feed, tab
+      "bad\xff\xfe.bin",                     // not UTF-8
+      "caf\xc3\xa9.txt",                     // UTF-8 with a code page 437 character
       "\x1b[?1049h\x1b[?25l-long-name.txt",  // alternate screen, hidden cursor; cut on screen
   };
   for (std::size_t i = 0; i < names.size(); ++i) std::ofstream(cwd / names[i]) << std::string(10 + i, 'x');

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "support/temp_directory.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -27,7 +28,7 @@ void ExpectAboutScreen(const e2e::Capture& s, bool withPrompt) {
   EXPECT_TRUE(s.Has(77, 22, "\xb0", LightBlue, Blue));
   EXPECT_TRUE(s.Has(7, 3, "\xc9\xcd", White, Blue));
   EXPECT_TRUE(s.Has(66, 19, "\xbc ", White, Blue));
-  EXPECT_TRUE(s.Has(68, 5, "   ", 0, Grey));  // the shadow's strip
+  EXPECT_TRUE(s.Has(68, 5, "   ", 0, Grey));   // the shadow's strip
   EXPECT_TRUE(s.Has(10, 20, "   ", 0, Grey));  // and its bottom row
   EXPECT_TRUE(s.Has(9, 5, "   This Program was developed for the Massive, Modem ", White, Blue));
   EXPECT_TRUE(s.Has(9, 10, "    Your Buck.", White, Blue));
@@ -91,12 +92,12 @@ TEST(TerminalE2eTest, StoppedFromOutsideItHandsBackTheTerminalAndTakesItAgainOnC
   // A shell with job control, so that the stop is not discarded as it is for an orphaned group.
   TmuxSession t(80, 25);
   const fs::path cwd = t.Dir / "cwd";
-  t.Tmux("respawn-pane -k -t e2e -c " + e2e::Quote(cwd.string()) + " 'env -i PATH=/usr/bin:/bin bash --norc --noprofile -i'");
-  ASSERT_TRUE(t.WaitFor([&] { return t.Screen().Row(1).find('$') != std::string::npos ||
-                                     t.Screen().Row(1).find('#') != std::string::npos; }))
-      << t.Screen().Dump();
-  t.Tmux("send-keys -t e2e " + e2e::Quote(std::string(KELVANOR_BINARY) + "; echo rc=$? > rc") +
-         " Enter");
+  t.Tmux("respawn-pane -k -t e2e -c " + e2e::Quote(cwd.string()) +
+         " 'env -i PATH=/usr/bin:/bin bash --norc --noprofile -i'");
+  ASSERT_TRUE(t.WaitFor([&] {
+    return t.Screen().Row(1).find('$') != std::string::npos || t.Screen().Row(1).find('#') != std::string::npos;
+  })) << t.Screen().Dump();
+  t.Tmux("send-keys -t e2e " + e2e::Quote(std::string(KELVANOR_BINARY) + "; echo rc=$? > rc") + " Enter");
   ASSERT_TRUE(t.WaitForText(24, "<Press Any Key to Continue>")) << t.Screen().Dump();
   const std::string pid = e2e::Shell("pgrep -n -f " + e2e::Quote(std::string("^") + KELVANOR_BINARY + "$"));
   ASSERT_FALSE(pid.empty());
@@ -136,15 +137,15 @@ TEST(TerminalE2eTest, KeysReachTheProgramWhileTheNoticeShows) {
   TmuxSession t(70, 20);
   t.Run(KELVANOR_BINARY);
   ASSERT_TRUE(t.WaitForText(1, "80 x 25")) << t.Screen().Dump();
-  t.Keys("Down");  // ends the start screen, which cannot be seen
+  t.Keys("Down");    // ends the start screen, which cannot be seen
   t.Keys("Escape");  // and ends the defaults screen behind the notice
   ASSERT_EQ(t.WaitForExit(), 0);
   EXPECT_EQ(t.After(), t.Before());
 }
 
 TEST(TerminalE2eTest, WithoutAControllingTerminalItSaysSoAndTouchesNothing) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("kelvanor-notty-" + std::to_string(::getpid()));
+  const TempDirectory temp("notty");
+  const std::filesystem::path& dir = temp.Path();
   std::filesystem::create_directories(dir / "cwd");
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
@@ -167,7 +168,6 @@ TEST(TerminalE2eTest, WithoutAControllingTerminalItSaysSoAndTouchesNothing) {
   EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
   EXPECT_EQ(e2e::ReadFile(dir / "stdout"), "");
   EXPECT_TRUE(std::filesystem::is_empty(dir / "cwd"));
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

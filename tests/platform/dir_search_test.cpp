@@ -1,4 +1,6 @@
 // The wildcard matcher as a table, and searches over small fixture directories.
+#include "platform/dir_search.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,8 +9,8 @@
 #include <fstream>
 #include <map>
 
-#include "platform/dir_search.h"
 #include "platform/name_pattern.h"
+#include "support/temp_directory.h"
 
 namespace fs = std::filesystem;
 
@@ -21,18 +23,30 @@ TEST(NamePattern, Table) {
     bool Match;
   };
   for (const Case& c : {
-           Case{"*.*", "README.TXT", true},       Case{"*.*", "Makefile", true},
-           Case{"*.*", "archive.tar.gz", true},   Case{"*.ZIP", "arc.zip", true},
-           Case{"*.zip", "ARC.ZIP", true},        Case{"*.ZIP", "arc.zipx", false},
-           Case{"A*.ZIP", "ARC.ZIP", true},       Case{"A*.ZIP", "BARC.ZIP", false},
-           Case{"FILE?.TXT", "FILE1.TXT", true},  Case{"FILE?.TXT", "FILE.TXT", false},
-           Case{"FILE.TX?", "FILE.TXT", true},    Case{"FILE.TX?", "FILE.TX", false},
-           Case{"README.*", "README", true},      Case{"README.*", "README.md", true},
-           Case{"*", "noext", true},              Case{"*.*", ".profile", false},
-           Case{".*", ".profile", true},          Case{".p*", ".profile", true},
-           Case{"*", ".hidden", false},           Case{"", "a", false},
-           Case{"KELVANOR.CFG", "kelvanor.cfg", true}, Case{"*a*b*c", "xaybzc", true},
-           Case{"*a*b*c", "xaybzcd", false},      Case{"\xC3\xA9*", "\xC3\xA9t\xC3\xA9", true},
+           Case{"*.*", "README.TXT", true},
+           Case{"*.*", "Makefile", true},
+           Case{"*.*", "archive.tar.gz", true},
+           Case{"*.ZIP", "arc.zip", true},
+           Case{"*.zip", "ARC.ZIP", true},
+           Case{"*.ZIP", "arc.zipx", false},
+           Case{"A*.ZIP", "ARC.ZIP", true},
+           Case{"A*.ZIP", "BARC.ZIP", false},
+           Case{"FILE?.TXT", "FILE1.TXT", true},
+           Case{"FILE?.TXT", "FILE.TXT", false},
+           Case{"FILE.TX?", "FILE.TXT", true},
+           Case{"FILE.TX?", "FILE.TX", false},
+           Case{"README.*", "README", true},
+           Case{"README.*", "README.md", true},
+           Case{"*", "noext", true},
+           Case{"*.*", ".profile", false},
+           Case{".*", ".profile", true},
+           Case{".p*", ".profile", true},
+           Case{"*", ".hidden", false},
+           Case{"", "a", false},
+           Case{"KELVANOR.CFG", "kelvanor.cfg", true},
+           Case{"*a*b*c", "xaybzc", true},
+           Case{"*a*b*c", "xaybzcd", false},
+           Case{"\xC3\xA9*", "\xC3\xA9t\xC3\xA9", true},
        }) {
     EXPECT_EQ(NameMatchesPattern(c.Pattern, c.Name), c.Match) << c.Pattern << " vs " << c.Name;
   }
@@ -40,20 +54,8 @@ TEST(NamePattern, Table) {
 
 class DirSearchTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Root = fs::temp_directory_path() / ("kelvanor-search-" + std::to_string(::getpid()));
-    fs::remove_all(Root);
-    fs::create_directories(Root / "Downloads" / "Sub");
-    Old = fs::current_path();
-    fs::current_path(Root);
-  }
-  void TearDown() override {
-    fs::current_path(Old);
-    fs::remove_all(Root);
-  }
-  static void MakeFile(const fs::path& path, std::size_t size) {
-    std::ofstream(path) << std::string(size, 'x');
-  }
+  void SetUp() override { fs::create_directories(Root / "Downloads" / "Sub"); }
+  static void MakeFile(const fs::path& path, std::size_t size) { std::ofstream(path) << std::string(size, 'x'); }
   // Every match of a search, name -> size.
   static std::map<std::string, std::int64_t> All(std::string_view spec, std::string* hostDir = nullptr) {
     std::map<std::string, std::int64_t> found;
@@ -62,7 +64,8 @@ class DirSearchTest : public ::testing::Test {
     if (hostDir) *hostDir = m.HostDirectory;
     return found;
   }
-  fs::path Root, Old;
+  InTempDirectory Here{"search"};
+  const fs::path& Root = Here.Path();
 };
 
 TEST_F(DirSearchTest, OnlyRegularFilesAndLinksToThem) {

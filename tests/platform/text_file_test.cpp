@@ -1,6 +1,8 @@
 // Text files: line reading, buffered writing, and the error numbers every failure leaves.
-#include <gtest/gtest.h>
+#include "platform/text_file.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +12,7 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/text_file.h"
+#include "support/temp_directory.h"
 
 namespace fs = std::filesystem;
 
@@ -18,20 +20,11 @@ namespace {
 
 class TextFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Dir = fs::temp_directory_path() / ("kelvanor-files-" + std::to_string(::getpid()));
-    fs::remove_all(Dir);
-    fs::create_directories(Dir / "adir");
-  }
-  void TearDown() override { fs::remove_all(Dir); }
+  void SetUp() override { fs::create_directories(Dir / "adir"); }
   std::string Path(const char* name) const { return (Dir / name).string(); }
-  static std::string Contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
-  fs::path Dir;
+  static std::string Contents(const std::string& path) { return FileBytes(path); }
+  TempDirectory Temp{"files"};
+  const fs::path& Dir = Temp.Path();
   IoState Io;
 };
 
@@ -44,7 +37,9 @@ TEST_F(TextFileTest, ReadLineEndsAtCrLfCrOrLfAndStopsAtCtrlZ) {
            Case{"one\r\ntwo\r\n", {"one", "two", "", "", ""}},
            Case{"one\ntwo\nthree", {"one", "two", "three", "", ""}},
            Case{"one\rtwo\r\r\nx", {"one", "two", "", "x", ""}},
-           Case{"a\r\nb\x1A" "c\r\nd\r\n", {"a", "b", "", "", ""}},
+           Case{"a\r\nb\x1A"
+                "c\r\nd\r\n",
+                {"a", "b", "", "", ""}},
            Case{std::string(50, 'L') + "\r\nnext", {std::string(40, 'L'), "next", "", "", ""}},
            Case{"", {"", "", "", "", ""}},
        }) {
@@ -93,25 +88,33 @@ TEST_F(TextFileTest, FailuresLeaveTheirNumbers) {
       {"read a directory", [&](TextFile& f) { f.OpenForReading(Path("adir")); }, 21},
       {"create in a missing directory", [&](TextFile& f) { f.OpenForWriting(Path("nowhere/x")); }, 2},
       {"create over a directory", [&](TextFile& f) { f.OpenForWriting(Path("adir")); }, 21},
-      {"create through a file", [&](TextFile& f) {
+      {"create through a file",
+       [&](TextFile& f) {
          std::ofstream(Path("plain")) << "x";
          f.OpenForWriting(Path("plain") + "/x");
-       }, 20},
-      {"close after a failed create", [&](TextFile& f) {
+       },
+       20},
+      {"close after a failed create",
+       [&](TextFile& f) {
          f.OpenForWriting(Path("adir"));
          f.Flush();
          f.Close();
-       }, 103},
-      {"full disk", [&](TextFile& f) {
+       },
+       103},
+      {"full disk",
+       [&](TextFile& f) {
          f.OpenForWriting("/dev/full");
          f.WriteLine("x");
          f.Flush();
-       }, 101},
+       },
+       101},
       {"write to a file never opened", [&](TextFile& f) { f.Write("x"); }, 103},
-      {"create over a FIFO nobody reads", [&](TextFile& f) {
+      {"create over a FIFO nobody reads",
+       [&](TextFile& f) {
          ::mkfifo(Path("fifo").c_str(), 0600);
          f.OpenForWriting(Path("fifo"));
-       }, 6},
+       },
+       6},
   };
   for (const Case& c : cases) {
     IoState io;

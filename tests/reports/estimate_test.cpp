@@ -1,7 +1,7 @@
 // The estimate and the two number layouts, as tables.
-#include <gtest/gtest.h>
-
 #include "reports/estimate.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -11,13 +11,8 @@ TEST(Estimate, MinutesFieldsAt234CharactersPerSecond) {
     const char* Field;  // field of 5, one decimal
   };
   for (const Case& c : {
-           Case{1234567, " 87.9"},
-           Case{99999, "  7.1"},
-           Case{12345, "  0.9"},
-           Case{1, "  0.0"},
-           Case{70200, "  5.0"},
-           Case{1404000, "100.0"},
-           Case{2000000000, "142450.1"},  // wider than its field: whole, no blanks
+           Case{1234567, " 87.9"}, Case{99999, "  7.1"}, Case{12345, "  0.9"}, Case{1, "  0.0"}, Case{70200, "  5.0"},
+           Case{1404000, "100.0"}, Case{2000000000, "142450.1"},  // wider than its field: whole, no blanks
        }) {
     EXPECT_EQ(MinutesField(EstimateMinutes(c.Size, 234), 5, 1), c.Field) << c.Size;
   }

@@ -16,10 +16,17 @@ const std::string Rule = std::string(77, '\xCD') + "\r\n";
 
 std::string Totals(const char* count, const char* bytes, const char* minutes) {
   return "\r\n\r\n"
-         "            Total Files Tagged...........: " + std::string(count) + "\r\n"
-         "            Total Cumulative Bytes Is....: " + bytes + "\r\n"
-         "            Total Time For All Files.....: " + minutes + " Minutes\r\n"
-         "\r\n" + Rule;
+         "            Total Files Tagged...........: " +
+         std::string(count) +
+         "\r\n"
+         "            Total Cumulative Bytes Is....: " +
+         bytes +
+         "\r\n"
+         "            Total Time For All Files.....: " +
+         minutes +
+         " Minutes\r\n"
+         "\r\n" +
+         Rule;
 }
 
 class FileReportTest : public ScreenTest {
@@ -42,8 +49,11 @@ TEST_F(FileReportTest, NothingTaggedGivesTheTenLines) {
 }
 
 TEST_F(FileReportTest, EntryLinesInTheirColumns) {
-  MakeCatalogue(P, {{"ARC.ZIP", 1234567}, {"SKIPPED.TXT", 5, false}, {"BIG.ISO", 1000000000},
-                    {"transfer-log-2026.txt", 562}, {"caf\xC3\xA9.txt", 14040}});
+  MakeCatalogue(P, {{"ARC.ZIP", 1234567},
+                    {"SKIPPED.TXT", 5, false},
+                    {"BIG.ISO", 1000000000},
+                    {"transfer-log-2026.txt", 562},
+                    {"caf\xC3\xA9.txt", 14040}});
   WriteTimeReport(P);
   const std::string bytes = FileBytes("SENDTIME.TXT");
   const std::string arc = "           ARC.ZIP             1234567 Bytes  for      87.9 Minutes ";

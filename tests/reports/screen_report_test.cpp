@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "console/scripted_backend.h"
-#include "support/screen_test.h"
 #include "reports/reports.h"
 #include "shared_screens/shared_screens.h"
+#include "support/screen_test.h"
 #include "support/test_catalogue.h"
 
 namespace {
@@ -35,9 +35,9 @@ class Picture {
   }
   void Put(int column, int row, std::string_view text, Colours c = WhiteOnBlue) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-      G.At(column + 1 + static_cast<int>(i), row + 2) = Cell{static_cast<std::uint8_t>(text[i]),
-                                                           static_cast<std::uint8_t>(c.Fg),
-                                                           static_cast<std::uint8_t>(c.Bg), c.Blink};
+      G.At(column + 1 + static_cast<int>(i), row + 2) =
+          Cell{static_cast<std::uint8_t>(text[i]), static_cast<std::uint8_t>(c.Fg), static_cast<std::uint8_t>(c.Bg),
+               c.Blink};
     }
   }
   Grid G;
@@ -106,9 +106,11 @@ TEST_F(ScreenReportTest, PagesForEachCountOfTaggedEntries) {
         char value[80];
         std::snprintf(value, sizeof value, "Total Files Tagged...........: %10d", c.Tagged);
         expected.Put(15, page.TotalsRow, value);
-        std::snprintf(value, sizeof value, "Total Cumulative Bytes Is....: %10d", 14040 * c.Tagged * (c.Tagged + 1) / 2);
+        std::snprintf(value, sizeof value, "Total Cumulative Bytes Is....: %10d",
+                      14040 * c.Tagged * (c.Tagged + 1) / 2);
         expected.Put(15, page.TotalsRow + 1, value);
-        std::snprintf(value, sizeof value, "Total Time For All Files.....: %10.1f Minutes", c.Tagged * (c.Tagged + 1) / 2.0);
+        std::snprintf(value, sizeof value, "Total Time For All Files.....: %10.1f Minutes",
+                      c.Tagged * (c.Tagged + 1) / 2.0);
         expected.Put(15, page.TotalsRow + 2, value);
         expected.Put(25, page.TotalsRow + 4, " Press Any Key to Continue ", BlueOnGrey);
       }

@@ -1,10 +1,11 @@
 // The send list: the directory part in front of every tagged name, byte for byte.
+#include "reports/send_list.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "platform/dir_search.h"
 #include "reports/reports.h"
-#include "reports/send_list.h"
 #include "shared_screens/shared_screens.h"
 #include "support/screen_test.h"
 #include "support/test_catalogue.h"

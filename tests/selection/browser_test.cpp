@@ -47,7 +47,8 @@ class BrowserTest : public ::testing::Test {
 
   // A built Catalogue of n entries FILE01.DAT... with the given sizes (default 100 * k), and the
   // colours that BuildCatalogue leaves.
-  void MakeCatalogue(int n, std::function<std::int64_t(int)> sizeOf = [](int k) { return 100 * k; }) {
+  void MakeCatalogue(
+      int n, std::function<std::int64_t(int)> sizeOf = [](int k) { return 100 * k; }) {
     std::vector<TestFile> files;
     for (int k = 1; k <= n; ++k) files.push_back({NameOf(k), sizeOf(k), false});
     ::MakeCatalogue(P, files);
@@ -84,8 +85,8 @@ class BrowserTest : public ::testing::Test {
     }
   }
   // A fresh Catalogue of n entries, browsed with a script until the browser waits for more keys.
-  void BrowseAfter(int n, std::string_view script,
-                   std::function<std::int64_t(int)> sizeOf = [](int k) { return 100 * k; }) {
+  void BrowseAfter(
+      int n, std::string_view script, std::function<std::int64_t(int)> sizeOf = [](int k) { return 100 * k; }) {
     P.CatalogueStore.clear();
     MakeCatalogue(n, std::move(sizeOf));
     Play(script);
@@ -115,15 +116,17 @@ class BrowserTest : public ::testing::Test {
       want.resize(40, ' ');
       const std::string got = CellCodes(G(), PanelLeft, PanelTop + r - 1, 40);
       if (got != want) {
-        return ::testing::AssertionFailure() << "panel row " << r << ": expected \"" << want << "\", got \"" << got
-                                             << "\"\n" << DumpScreen(G());
+        return ::testing::AssertionFailure()
+               << "panel row " << r << ": expected \"" << want << "\", got \"" << got << "\"\n"
+               << DumpScreen(G());
       }
       for (int j = 1; j <= 40; ++j) {
         const Cell& c = G().At(PanelLeft + j - 1, PanelTop + r - 1);
         const Colours colours = (r == barRow && j >= 2 && j <= 36) ? BarColours : WhiteOnBlack;
         if (c.Fg != colours.Fg || c.Bg != colours.Bg || c.Blink) {
-          return ::testing::AssertionFailure() << "panel row " << r << ", column " << j << " has colours " << int(c.Fg)
-                                               << "/" << int(c.Bg) << "\n" << DumpScreen(G());
+          return ::testing::AssertionFailure()
+                 << "panel row " << r << ", column " << j << " has colours " << int(c.Fg) << "/" << int(c.Bg) << "\n"
+                 << DumpScreen(G());
         }
       }
     }
@@ -140,8 +143,8 @@ class BrowserTest : public ::testing::Test {
                                            << P.Screen.CursorRow() << ", expected 37," << barRow;
     }
     if (P.CurrentEntry != &Entry(top + barRow - 1)) {
-      return ::testing::AssertionFailure() << "CurrentEntry is entry " << P.CurrentEntry->Index << ", expected "
-                                           << top + barRow - 1;
+      return ::testing::AssertionFailure()
+             << "CurrentEntry is entry " << P.CurrentEntry->Index << ", expected " << top + barRow - 1;
     }
     return ::testing::AssertionSuccess();
   }

@@ -2,8 +2,6 @@
 // the selection tests share: fixture files, the directory's own order, and a walk of the ring.
 #pragma once
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +9,7 @@
 
 #include "support/directory_order.h"
 #include "support/screen_test.h"
+#include "support/temp_directory.h"
 
 namespace fs = std::filesystem;
 
@@ -25,17 +24,8 @@ struct NameAndSize {
 
 class SelectionTest : public ScreenTest {
  protected:
-  void SetUp() override {
-    Root = fs::temp_directory_path() / ("kelvanor-selection-" + std::to_string(::getpid()));
-    fs::remove_all(Root);
-    fs::create_directories(Root);
-    Old = fs::current_path();
-    fs::current_path(Root);
-  }
-  void TearDown() override {
-    fs::current_path(Old);
-    fs::remove_all(Root);
-  }
+  InTempDirectory Here{"selection"};
+  const fs::path& Root = Here.Path();
 
   static void MakeFile(const fs::path& path, std::size_t size) { std::ofstream(path) << std::string(size, 'x'); }
 
@@ -65,6 +55,4 @@ class SelectionTest : public ScreenTest {
     EXPECT_EQ(e, first) << "the last entry's Next is not FirstEntry";
     return seen;
   }
-
-  fs::path Root, Old;
 };

@@ -72,7 +72,8 @@ TEST_F(ShellScreens, TitleFrameInBothModes) {
     for (int row = 2; row <= 24; ++row) EXPECT_TRUE(HasColours(1, row, 80, WhiteOnBlue)) << row;
     EXPECT_TRUE(HasColours(1, 25, 80, BlackOnCyan));
     const std::string help = "        Use Arrow Keys To Scroll, <SPACE> To Mark/UnMark, <Esc> to Finish";
-    EXPECT_TRUE(HasText(1, 25, mode == TitleMode::KeyHelp ? help + std::string(7, ' ') : std::string(80, ' '))) << static_cast<int>(mode);
+    EXPECT_TRUE(HasText(1, 25, mode == TitleMode::KeyHelp ? help + std::string(7, ' ') : std::string(80, ' ')))
+        << static_cast<int>(mode);
     EXPECT_EQ(P.Screen.WindowRightEdge(), 80);
     EXPECT_EQ(P.Screen.WindowBottomEdge(), 25);
     EXPECT_EQ(P.Screen.CursorScreenColumn(), 1);
@@ -87,7 +88,7 @@ TEST_F(ShellScreens, PendingErrorStopsTheAboutScreenAtItsFirstFrame) {
   Keys.StdoutIsScreen = true;
   EXPECT_EQ(ExitCodeOf([&] { ShowAboutScreen(P); }), 2);
   EXPECT_TRUE(HasColours(68, 5, 3, {15, 7}));  // shadow and panel are painted
-  EXPECT_TRUE(HasText(66, 3, " "));           // no frame character
+  EXPECT_TRUE(HasText(66, 3, " "));            // no frame character
   // The report stands at the cursor, the panel's (1,1), and the line end follows it.
   const std::string line = CellCodes(G(), 7, 3, 31);
   EXPECT_THAT(line, ::testing::MatchesRegex("Runtime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\\."));

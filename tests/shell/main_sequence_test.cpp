@@ -1,9 +1,10 @@
 // The main sequence on the scripted backend: which stages run for which Settings.
+#include "shell/main_sequence.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "shell/main_sequence.h"
 #include "support/screen_test.h"
 #include "support/test_catalogue.h"
 
@@ -14,10 +15,12 @@ namespace {
 class MainSequenceTest : public ScreenTest {
  protected:
   InTempDirectory Dir{"sequence"};
-  int Run() { return ExitCodeOf([&] { RunProgram(P); }); }
+  int Run() {
+    return ExitCodeOf([&] { RunProgram(P); });
+  }
   static void Config(const std::string& spec, const std::string& list, const std::string& where) {
-    WriteBytes("KELVANOR.CFG", "FILESPEC=" + spec + "\r\nTAGFILE =" + list + "\r\nREPLOC  =" + where +
-                                   "\r\nMYCPS   =234\r\n");
+    WriteBytes("KELVANOR.CFG",
+               "FILESPEC=" + spec + "\r\nTAGFILE =" + list + "\r\nREPLOC  =" + where + "\r\nMYCPS   =234\r\n");
   }
 };
 

@@ -21,7 +21,8 @@ class PrivateScheduler {
     namespace fs = std::filesystem;
     Root = fs::temp_directory_path() / ("kelvanor-cups-" + std::to_string(::getpid()));
     fs::remove_all(Root);
-    for (const char* dir : {"state", "cache", "spool", "tmp", "bin/backend", "jobs"}) fs::create_directories(Root / dir);
+    for (const char* dir : {"state", "cache", "spool", "tmp", "bin/backend", "jobs"})
+      fs::create_directories(Root / dir);
     fs::create_directory_symlink("/usr/lib/cups/daemon", Root / "bin/daemon");
     fs::create_directory_symlink("/usr/lib/cups/notifier", Root / "bin/notifier");
     // Mode 0700 makes the scheduler run it as root, so it may write here.
@@ -36,11 +37,10 @@ class PrivateScheduler {
     std::ofstream(Root / "cupsd.conf") << "Listen " << r << "/cups.sock\nLogLevel warn\nBrowsing Off\n"
                                        << "WebInterface No\nDefaultAuthType None\n"
                                        << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n";
-    std::ofstream(Root / "cups-files.conf") << "ServerRoot " << r << "\nStateDir " << r << "/state\nCacheDir " << r
-                                            << "/cache\nRequestRoot " << r << "/spool\nTempDir " << r
-                                            << "/tmp\nServerBin " << r << "/bin\nPrintcap " << r
-                                            << "/printcap\nErrorLog " << r << "/error_log\nAccessLog " << r
-                                            << "/access_log\nPageLog " << r << "/page_log\nSystemGroup root\n";
+    std::ofstream(Root / "cups-files.conf")
+        << "ServerRoot " << r << "\nStateDir " << r << "/state\nCacheDir " << r << "/cache\nRequestRoot " << r
+        << "/spool\nTempDir " << r << "/tmp\nServerBin " << r << "/bin\nPrintcap " << r << "/printcap\nErrorLog " << r
+        << "/error_log\nAccessLog " << r << "/access_log\nPageLog " << r << "/page_log\nSystemGroup root\n";
     ::setenv("CUPS_SERVER", Socket().c_str(), 1);
     ::setenv("HOME", r.c_str(), 1);  // no lpoptions of the user's
     ::unsetenv("PRINTER");

@@ -36,10 +36,10 @@ class ScreenTest : public ::testing::Test {
     for (int i = 0; i < length; ++i) {
       const Cell& cell = G().At(column + i, row);
       if (cell.Fg != c.Fg || cell.Bg != c.Bg || cell.Blink != c.Blink) {
-        return ::testing::AssertionFailure() << "cell " << column + i << "," << row << " is " << int(cell.Fg) << "/"
-                                             << int(cell.Bg) << (cell.Blink ? "*" : "") << ", expected " << c.Fg
-                                             << "/" << c.Bg << (c.Blink ? "*" : "") << "\n"
-                                             << DumpScreen(G());
+        return ::testing::AssertionFailure()
+               << "cell " << column + i << "," << row << " is " << int(cell.Fg) << "/" << int(cell.Bg)
+               << (cell.Blink ? "*" : "") << ", expected " << c.Fg << "/" << c.Bg << (c.Blink ? "*" : "") << "\n"
+               << DumpScreen(G());
       }
     }
     return ::testing::AssertionSuccess();

@@ -1,5 +1,4 @@
-// Catalogues built by hand for the report tests, and a fresh current directory for tests that
-// write files.
+// Catalogues built by hand for the report tests.
 #pragma once
 
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "state/program.h"
+#include "support/temp_directory.h"
 
 struct TestFile {
   std::string Name;
@@ -56,34 +56,3 @@ inline std::vector<TestFile> NumberedFiles(int count) {
   }
   return files;
 }
-
-inline std::string FileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// A private directory made current for the life of the object.
-class InTempDirectory {
- public:
-  explicit InTempDirectory(const std::string& tag) {
-    Root = std::filesystem::temp_directory_path() / ("kelvanor-" + tag + "-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(Root);
-    std::filesystem::create_directories(Root);
-    Old = std::filesystem::current_path();
-    std::filesystem::current_path(Root);
-  }
-  ~InTempDirectory() {
-    std::filesystem::current_path(Old);
-    std::filesystem::remove_all(Root);
-  }
-  InTempDirectory(const InTempDirectory&) = delete;
-  InTempDirectory& operator=(const InTempDirectory&) = delete;
-  const std::filesystem::path& Path() const { return Root; }
-
- private:
-  std::filesystem::path Root, Old;
-};

@@ -108,10 +108,10 @@ class Capture {
       const std::string& want = Cp437GlyphUtf8(static_cast<std::uint8_t>(codes[i]));
       const bool blank = want == " ";
       if (c.Glyph != want || c.Bg != bg || (!blank && c.Fg != fg)) {
-        return ::testing::AssertionFailure() << "cell " << column + i << "," << row << " shows \"" << c.Glyph
-                                             << "\" " << c.Fg << "/" << c.Bg << ", expected \"" << want << "\" "
-                                             << fg << "/" << bg << "\n"
-                                             << Dump();
+        return ::testing::AssertionFailure()
+               << "cell " << column + i << "," << row << " shows \"" << c.Glyph << "\" " << c.Fg << "/" << c.Bg
+               << ", expected \"" << want << "\" " << fg << "/" << bg << "\n"
+               << Dump();
       }
     }
     return ::testing::AssertionSuccess();
@@ -132,13 +132,20 @@ class Capture {
     if (n.empty()) n.push_back(0);
     for (std::size_t k = 0; k < n.size(); ++k) {
       const int p = n[k];
-      if (p == 0) fg = 39, bg = 49, blink = false;
-      else if (p == 5) blink = true;
-      else if (p == 25) blink = false;
-      else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97) || p == 39) fg = p;
-      else if ((p >= 40 && p <= 47) || p == 49) bg = p;
-      else if (p >= 100 && p <= 107) bg = p - 60;
-      else if ((p == 38 || p == 48) && k + 2 < n.size() && n[k + 1] == 5) k += 2;
+      if (p == 0)
+        fg = 39, bg = 49, blink = false;
+      else if (p == 5)
+        blink = true;
+      else if (p == 25)
+        blink = false;
+      else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97) || p == 39)
+        fg = p;
+      else if ((p >= 40 && p <= 47) || p == 49)
+        bg = p;
+      else if (p >= 100 && p <= 107)
+        bg = p - 60;
+      else if ((p == 38 || p == 48) && k + 2 < n.size() && n[k + 1] == 5)
+        k += 2;
     }
   }
   std::vector<std::vector<SeenCell>> Rows;
