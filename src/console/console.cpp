@@ -10,7 +10,7 @@ namespace {
 constexpr std::size_t LineCapacity = 126;
 }
 
-Console::Console(ConsoleBackend& backend, IoState& io) : Backend(backend), IoErrors(io) {}
+Console::Console(ConsoleBackend& backend, IoState& io) : Backend(backend), IoErrors(io) { io.Waiter = this; }
 
 void Console::SetWindow(int left, int top, int right, int bottom) {
   left &= 0xFF, top &= 0xFF, right &= 0xFF, bottom &= 0xFF;
@@ -213,3 +213,11 @@ void Console::WriteStandardOutputLine(std::string_view text) {
 }
 
 void Console::Present() { Backend.Present(Cells, CursorX, CursorY); }
+
+short Console::WaitReady(int fd, short events, std::chrono::milliseconds timeout) {
+  CheckBreak();
+  Backend.Present(Cells, CursorX, CursorY);
+  const short ready = Backend.WaitReady(fd, events, timeout);
+  CheckBreak();
+  return ready;
+}

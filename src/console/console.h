@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host_wait.h"
+
 struct IoState;
 
 constexpr int ScreenColumns = 80;
@@ -60,9 +62,14 @@ class ConsoleBackend {
   // Standard output and the screen are one device: text for it goes through the grid.
   virtual bool StandardOutputIsScreen() const = 0;
   virtual void WriteStandardOutput(std::string_view bytes) = 0;
+  // Waits for fd as HostWaiter::WaitReady does, watching the keys and signals meanwhile; returns
+  // 0 at once when the break key is pending. Throws ProgramExit for an ending signal.
+  virtual short WaitReady(int fd, short events, std::chrono::milliseconds timeout) = 0;
 };
 
-class Console {
+// Also the waiter of the program's host calls: a blocked write or read still answers Ctrl-C and
+// the ending signals, with the screen up to date while it waits.
+class Console final : public HostWaiter {
  public:
   Console(ConsoleBackend& backend, IoState& io);
 
@@ -92,8 +99,12 @@ class Console {
 
   // A line on standard output at the cursor (the run-time error report); ignores PendingIoError.
   void WriteStandardOutputLine(std::string_view text);
-  // Shows the grid now; the stages never need this, the ends of the program do.
+  // Shows the grid now: before work that may take long, so that what it drew is seen meanwhile,
+  // and at the ends of the program.
   void Present();
+
+  void CheckStop() override { CheckBreak(); }
+  short WaitReady(int fd, short events, std::chrono::milliseconds timeout) override;
 
   const Grid& Screen() const { return Cells; }
   IoState& Io() { return IoErrors; }

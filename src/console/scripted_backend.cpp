@@ -1,6 +1,8 @@
 // The scripted test backend and the screen dump that failing screen tests print.
 #include "console/scripted_backend.h"
 
+#include <poll.h>
+
 #include "codepage/cp437.h"
 #include "console/key_decoder.h"
 
@@ -20,6 +22,12 @@ void ScriptedBackend::PushBytes(std::string_view bytes) {
 }
 
 void ScriptedBackend::Present(const Grid&, int, int) { ++Presents; }
+
+short ScriptedBackend::WaitReady(int fd, short events, std::chrono::milliseconds timeout) {
+  if (BreakFlag || (!Script.empty() && Script.front().Break)) return 0;  // Console takes it next
+  pollfd watched{fd, events, 0};
+  return ::poll(&watched, 1, static_cast<int>(timeout.count())) > 0 ? watched.revents : 0;
+}
 
 std::optional<Key> ScriptedBackend::WaitKey() {
   if (Script.empty()) throw ScriptExhausted();

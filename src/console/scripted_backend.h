@@ -41,6 +41,8 @@ class ScriptedBackend : public ConsoleBackend {
   void Sleep(std::chrono::milliseconds duration) override { Sleeps.push_back(duration); }
   bool StandardOutputIsScreen() const override { return StdoutIsScreen; }
   void WriteStandardOutput(std::string_view bytes) override { StandardOutput.append(bytes); }
+  // A plain poll of fd; a break in the script is taken instead, at once.
+  short WaitReady(int fd, short events, std::chrono::milliseconds timeout) override;
 
   bool StdoutIsScreen = false;
   std::string StandardOutput;

@@ -410,3 +410,24 @@ void TerminalBackend::WriteStandardOutput(std::string_view bytes) {
     }
   }
 }
+
+short TerminalBackend::WaitReady(int fd, short events, std::chrono::milliseconds timeout) {
+  State& s = *S;
+  const bool forever = timeout < milliseconds::zero();
+  const Clock::time_point until = Clock::now() + (forever ? milliseconds::zero() : timeout);
+  for (;;) {
+    if (s.Started) {
+      s.CheckSignals();
+      if (s.BreakFlag) return 0;
+    }
+    const int wait = forever ? -1 : PollTimeout(until - Clock::now());
+    // Keys typed meanwhile are decoded and kept; only Ctrl-C acts now.
+    pollfd fds[3] = {{fd, events, 0}, {s.Started ? s.Tty : -1, POLLIN, 0}, {s.Started ? s.WakeRead : -1, POLLIN, 0}};
+    const int ready = ::poll(fds, 3, wait);
+    if (ready < 0 && errno != EINTR) return 0;
+    if (fds[2].revents != 0) s.DrainWake();
+    if (fds[1].revents != 0) s.ReadInput();
+    if (fds[0].revents != 0) return fds[0].revents;
+    if (ready == 0 && !forever) return 0;
+  }
+}

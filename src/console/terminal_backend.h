@@ -36,6 +36,7 @@ class TerminalBackend : public ConsoleBackend {
   void Sleep(std::chrono::milliseconds duration) override;
   bool StandardOutputIsScreen() const override;
   void WriteStandardOutput(std::string_view bytes) override;
+  short WaitReady(int fd, short events, std::chrono::milliseconds timeout) override;
 
  private:
   struct State;

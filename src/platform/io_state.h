@@ -4,11 +4,15 @@
 #include <functional>
 #include <string_view>
 
+class HostWaiter;
+
 struct IoState {
   // Non-zero: every text write and line read does nothing until the program stops.
   int PendingIoError = 0;
   // Where bytes for standard output go when standard output is the screen; unset: file descriptor 1.
   std::function<void(std::string_view)> StandardOutputToScreen;
+  // Where a host call that may block waits (the console); unset: it blocks in the host.
+  HostWaiter* Waiter = nullptr;
 };
 
 // Error numbers that are not the host's errno.

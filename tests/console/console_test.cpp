@@ -1,6 +1,8 @@
 // The console operations and primitives on the grid.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include "console/primitives.h"
 #include "support/screen_test.h"
@@ -151,3 +153,18 @@ TEST_F(ConsoleTest, ScrollRegionMovesCellsWithColoursAndBlanksTheFreedLine) {
 }
 
 }  // namespace
+
+TEST_F(ConsoleTest, HostWaitsGoThroughTheConsoleAndAnswerTheBreakKey) {
+  ASSERT_EQ(P.Io.Waiter, &P.Screen);
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  EXPECT_EQ(P.Screen.WaitReady(ends[1], POLLOUT, std::chrono::milliseconds(0)), POLLOUT);
+  EXPECT_EQ(P.Screen.WaitReady(ends[0], POLLIN, std::chrono::milliseconds(0)), 0);  // nothing to read
+  const int presents = Keys.Presents;
+  Keys.PressBreak();
+  EXPECT_EQ(ExitCodeOf([&] { P.Screen.WaitReady(ends[0], POLLIN, std::chrono::milliseconds(-1)); }), 255);
+  EXPECT_GT(Keys.Presents, presents);  // the screen was brought up to date before the wait
+  EXPECT_TRUE(HasText(1, 1, "^C"));
+  ::close(ends[0]);
+  ::close(ends[1]);
+}
