@@ -1,13 +1,16 @@
 // Wires the terminal to the program and turns every end into an exit code.
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 #include "console/terminal_backend.h"
 #include "platform/program_exit.h"
+#include "shell/command_line.h"
 #include "shell/main_sequence.h"
 #include "state/program.h"
 
-int main() {
+int main(int argc, char** argv) {
+  if (const std::optional<int> code = AnswerCommandLine(argc, argv)) return *code;
   TerminalBackend terminal;
   if (!terminal.Start()) {
     std::fprintf(stderr, "kelvanor: %s\n", terminal.StartError().c_str());
