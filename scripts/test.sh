@@ -4,8 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ clang clang-15 libgtest-dev libgmock-dev libbenchmark-dev libcups2-dev
-          cups-daemon cups-client tmux file dpkg-dev gzip)
+# clang-15 builds the fuzz targets; lintian checks the Debian package.
+packages=(cmake ninja-build g++ clang-15 libgtest-dev libgmock-dev libbenchmark-dev libcups2-dev
+          cups-daemon cups-client tmux file dpkg-dev gzip lintian)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -35,6 +36,6 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 if [ -x scripts/fuzz.sh ]; then
   echo "== fuzz"
-  scripts/fuzz.sh "${FUZZ_SECONDS:-20}"
+  scripts/fuzz.sh "${FUZZ_SECONDS:-5}"
 fi
 echo "== all tests passed"

@@ -26,6 +26,23 @@ dpkg-deb -x "$deb" "$work/root"
 bin="$work/root/usr/bin/kelvanor"
 [ -x "$bin" ] || fail "the package holds no usr/bin/kelvanor"
 [ -f "$work/root/usr/share/man/man1/kelvanor.1.gz" ] || fail "the package holds no manual page"
+zcat "$work/root/usr/share/man/man1/kelvanor.1.gz" | cmp -s - "$src/docs/kelvanor.1" || fail "the packaged manual page differs"
+case "$(file -b "$bin")" in *", stripped"*) ;; *) fail "the packaged binary is not stripped: $(file -b "$bin")" ;; esac
+copyright="$work/root/usr/share/doc/kelvanor/copyright"
+[ -f "$copyright" ] || fail "the package holds no usr/share/doc/kelvanor/copyright"
+head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not in the machine-readable format"
+grep -qx 'License: Expat' "$copyright" || fail "the copyright file names no licence"
+# Every line of the licence's text stands in the copyright file (indented, blank lines as " .").
+tail -n +5 "$src/LICENSE" | sed -e 's/^$/./' -e 's/^/ /' | while IFS= read -r line; do
+  grep -qxF -- "$line" "$copyright" || fail "the copyright file lacks the licence line:$line"
+done
+[ -n "$(dpkg-deb -f "$deb" Description | tail -n +2)" ] || fail "the Description has no long part"
+if command -v lintian >/dev/null; then
+  lintian --no-tag-display-limit "$deb" >"$work/lintian" 2>&1 || true
+  cat "$work/lintian"
+  ! grep -q '^E:' "$work/lintian" || fail "lintian reports errors"
+fi
 
 mkdir "$work/files"
 tmux -S "$sock" -f /dev/null new-session -d -x 80 -y 25 -c "$work/files" "$bin"
