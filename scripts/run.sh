@@ -31,11 +31,15 @@ if ((${#need[@]})); then
     exit 1
   fi
   say "installing what the build needs: ${need[*]}"
+  apt_log=$(mktemp)
   if ! { "${sudo[@]}" apt-get update -qq && DEBIAN_FRONTEND=noninteractive "${sudo[@]}" "${install[@]}" -qq; } \
-    >/dev/null; then
+    >"$apt_log" 2>&1; then
+    tail -n 20 "$apt_log" >&2
+    rm -f "$apt_log"
     say "could not install them; run: sudo ${install[*]}"
     exit 1
   fi
+  rm -f "$apt_log"
 fi
 version=$(cmake --version | sed -n '1s/[^0-9]*\([0-9][0-9.]*\).*/\1/p')
 if [ "$(printf '%s\n' 3.25 "$version" | sort -V | head -n 1)" != 3.25 ]; then
