@@ -10,12 +10,12 @@ std::optional<double> EstimateMinutes(std::int64_t Size, std::int16_t CharsPerSe
   return static_cast<double>(Size) / static_cast<double>(rate);
 }
 
-MinutesTotal::MinutesTotal(std::int16_t CharsPerSecond) {
-  if (CharsPerSecond > 0) Total = 0.0;
-}
-
 void MinutesTotal::Add(std::optional<double> EntryMinutes) {
-  if (Total && EntryMinutes) *Total += *EntryMinutes;
+  if (!EntryMinutes) {
+    Total.reset();
+  } else if (Total) {
+    *Total += *EntryMinutes;
+  }
 }
 
 namespace {

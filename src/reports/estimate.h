@@ -15,15 +15,15 @@ inline constexpr std::string_view NoEstimate = "n/a";
 // Minutes to send Size bytes at CharsPerSecond; nothing for a rate of 0 or below (no division).
 std::optional<double> EstimateMinutes(std::int64_t Size, std::int16_t CharsPerSecond);
 
-// The running TotalMinutes of one report: the sum of the unrounded estimates, in walk order.
+// The running TotalMinutes of one report: the sum of the unrounded estimates, in walk order. It
+// starts at 0, and a tagged entry without an estimate leaves the total without one.
 class MinutesTotal {
  public:
-  explicit MinutesTotal(std::int16_t CharsPerSecond);
   void Add(std::optional<double> EntryMinutes);
   std::optional<double> Value() const { return Total; }
 
  private:
-  std::optional<double> Total;
+  std::optional<double> Total = 0.0;
 };
 
 // Right-aligned in width characters; a longer text is written whole.

@@ -31,7 +31,7 @@ void WriteReportLines(Program& P, Output& out, char rule, PageBreak&& pageBreak)
   out.WriteLine(HeaderLine);
   out.WriteLine(ruleLine);
   out.WriteLine();
-  MinutesTotal TotalMinutes(P.Settings.CharsPerSecond);
+  MinutesTotal TotalMinutes;
   WalkCatalogue(P, [&](const FileEntry& entry) {
     const std::optional<double> EntryMinutes = EstimateMinutes(entry.Size, P.Settings.CharsPerSecond);
     out.WriteLine(std::string(EntryIndent) + EntryFields(ReportName(entry.Name), entry.Size, EntryMinutes));

@@ -26,7 +26,7 @@ void ShowScreenReport(Program& P) {
   ShowTitleFrame(P, TitleMode::Plain);
   C.SetWindow(2, 3, 78, 22);
   int ScreenRow = FirstEntryRow;
-  MinutesTotal TotalMinutes(P.Settings.CharsPerSecond);
+  MinutesTotal TotalMinutes;
   WalkCatalogue(P, [&](const FileEntry& entry) {
     const std::optional<double> EntryMinutes = EstimateMinutes(entry.Size, P.Settings.CharsPerSecond);
     C.MoveCursor(11, ScreenRow);

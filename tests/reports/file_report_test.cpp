@@ -98,13 +98,25 @@ TEST_F(FileReportTest, OtherReportsLeaveItUntouched) {
   EXPECT_EQ(FileBytes("SENDTIME.TXT"), "earlier report");
 }
 
-TEST_F(FileReportTest, RateOfZeroWritesNoEstimate) {
-  P.Settings.CharsPerSecond = 0;
-  MakeCatalogue(P, {{"ARC.ZIP", 1234567}});
-  WriteTimeReport(P);
-  EXPECT_EQ(FileBytes("SENDTIME.TXT"), Header + Rule + "\r\n" +
-                                           "           ARC.ZIP             1234567 Bytes  for       n/a Minutes \r\n" +
-                                           Totals("         1", "   1234567", "       n/a"));
+TEST_F(FileReportTest, RateOfZeroOrBelowWritesNoEstimate) {
+  const std::string arc = "           ARC.ZIP             1234567 Bytes  for       n/a Minutes \r\n";
+  struct Case {
+    std::int16_t Rate;
+    bool Tagged;
+    std::string Bytes;
+  };
+  for (const Case& c : {
+           Case{0, true, Header + Rule + "\r\n" + arc + Totals("         1", "   1234567", "       n/a")},
+           Case{-1, true, Header + Rule + "\r\n" + arc + Totals("         1", "   1234567", "       n/a")},
+           // Nothing tagged: no division takes place, and the total is 0.0.
+           Case{0, false, Header + Rule + "\r\n" + Totals("         0", "         0", "       0.0")},
+           Case{-1, false, Header + Rule + "\r\n" + Totals("         0", "         0", "       0.0")},
+       }) {
+    P.Settings.CharsPerSecond = c.Rate;
+    MakeCatalogue(P, {{"ARC.ZIP", 1234567, c.Tagged}});
+    WriteTimeReport(P);
+    EXPECT_EQ(FileBytes("SENDTIME.TXT"), c.Bytes) << c.Rate << (c.Tagged ? ", tagged" : ", nothing tagged");
+  }
 }
 
 TEST_F(FileReportTest, ADirectoryInItsPlaceStopsTheExitScreenWith103) {
