@@ -106,14 +106,12 @@ const char* const Names[] = {
 TEST(ReportBytes, EntryFieldsMatchTheReferenceFormatter) {
   for (std::int16_t rate : Rates) {
     for (std::int64_t size : VariedSizes(rate)) {
-      ASSERT_EQ(EntryFields("ARC.ZIP     ", size, EstimateMinutes(size, rate)),
-                ReferenceFields("ARC.ZIP     ", size, rate))
+      ASSERT_EQ(EntryFields("ARC.ZIP     ", size, rate), ReferenceFields("ARC.ZIP     ", size, rate))
           << "size " << size << " at " << rate;
     }
   }
   for (std::int16_t rate : {0, -1, -32768}) {
-    EXPECT_EQ(EntryFields("ARC.ZIP     ", 1234567, EstimateMinutes(1234567, rate)),
-              ReferenceFields("ARC.ZIP     ", 1234567, rate));
+    EXPECT_EQ(EntryFields("ARC.ZIP     ", 1234567, rate), ReferenceFields("ARC.ZIP     ", 1234567, rate));
   }
 }
 
