@@ -19,6 +19,7 @@ constexpr std::string_view FormFeedLine = "\f";
 constexpr std::string_view TotalsIndent = "            ";
 constexpr char EntryIndent[] = "           ";
 constexpr int EntryLinesPerPage = 55;
+constexpr int NoticeRow = 10;
 // The file takes its entry lines in blocks; the printer takes every line as a write of its own.
 enum class EntryWrites { InBlocks, OnePerLine };
 constexpr std::size_t BlockSize = std::size_t{256} * 1024;
@@ -116,10 +117,12 @@ void WriteReportLines(Program& P, Output& out, char rule, EntryWrites writes, Pa
   out.WriteLine(ruleLine);
 }
 
+// Sent to the terminal before the work starts, so that it shows while the report is written.
 void ShowNotice(Program& P, int column, std::string_view notice) {
   SetColors(P.Screen, 1, 143);  // blinking white on blue
-  P.Screen.MoveCursor(column, 10);
+  P.Screen.MoveCursor(column, NoticeRow);
   P.Screen.WriteText(notice);
+  P.Screen.Present();
 }
 }  // namespace
 
