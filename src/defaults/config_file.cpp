@@ -14,12 +14,17 @@ constexpr const char* ConfigFileName = "KELVANOR.CFG";
 constexpr std::size_t ConfigLineLength = 40;
 constexpr std::size_t ValueColumn = 10;
 
-// The host may spell the file in another letter case; the name it has on disk is the one read and
-// rewritten, so a second file never appears beside it. Empty when absent.
+// The file of exactly that name when there is one; otherwise the first that differs only in letter
+// case, whose name on disk is the one read and rewritten, so a second file never appears beside
+// it. Empty when absent.
 std::string FindConfigFile() {
   MatchRecord match;
-  FindFirstMatch(ConfigFileName, AttributeNone, match);
-  return SearchStatus(match) == 0 ? match.Name : std::string();
+  std::string found;
+  for (FindFirstMatch(ConfigFileName, AttributeNone, match); SearchStatus(match) == 0; FindNextMatch(match)) {
+    if (match.Name == ConfigFileName) return match.Name;
+    if (found.empty()) found = match.Name;
+  }
+  return found;
 }
 
 std::string_view ValueOf(std::string_view line, std::size_t width) {

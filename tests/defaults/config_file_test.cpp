@@ -5,6 +5,7 @@
 
 #include "defaults/defaults.h"
 #include "defaults_fixture.h"
+#include "support/directory_order.h"
 
 namespace fs = std::filesystem;
 
@@ -153,15 +154,68 @@ TEST_F(ConfigFile, SavedValuesReadBackWhole) {
   EXPECT_EQ(P.Io.PendingIoError, 0);
 }
 
-TEST_F(ConfigFile, FileInAnotherLetterCaseIsTheOneReadAndRewritten) {
-  WriteFile("FILESPEC=LOWER.*\r\nTAGFILE =L.LST\r\nREPLOC  =FILE\r\nMYCPS   =300\r\n", "kelvanor.cfg");
-  LoadSettings(P);
-  EXPECT_FALSE(P.ConfigMissing);
-  EXPECT_EQ(P.Settings.FileSpec, "LOWER.*");
-  P.Settings.CharsPerSecond = 600;
-  SaveSettings(P);
-  EXPECT_EQ(ReadFile("kelvanor.cfg"), "FILESPEC=LOWER.*\r\nTAGFILE =L.LST\r\nREPLOC  =FILE\r\nMYCPS   =600\r\n");
-  EXPECT_FALSE(fs::exists("KELVANOR.CFG")) << "no second file beside it";
+// "KELVANOR.CFG" with the letters of mask's bits in lower case.
+std::string Spelling(unsigned mask) {
+  std::string name = "KELVANOR.CFG";
+  unsigned bit = 1;
+  for (char& c : name) {
+    if (c == '.') continue;
+    if ((mask & bit) != 0) c = static_cast<char>(c - 'A' + 'a');
+    bit <<= 1;
+  }
+  return name;
+}
+
+std::string FileNamed(const std::string& name) { return "FILESPEC=" + name + "\r\nTAGFILE =L.LST\r\n"; }
+
+// The files, each holding its own name, in a directory that the host lists in the order wanted
+// ("other" stands for a spelling other than the exact one, a different one each time). The host
+// may list by hash, by creation or the reverse, so spellings and creation orders are tried until
+// one fits. Empty when none does.
+std::vector<std::string> CreateListedInOrder(const std::vector<std::string>& wanted) {
+  for (unsigned mask = 1; mask + 7 * wanted.size() < 2048; ++mask) {
+    std::vector<std::string> names = wanted;
+    unsigned next = mask;
+    for (std::string& name : names) {
+      if (name == "other") name = Spelling(next), next += 7;
+    }
+    for (bool reverse : {false, true}) {
+      for (const auto& entry : fs::directory_iterator(".")) fs::remove(entry.path());
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[reverse ? names.size() - 1 - i : i];
+        WriteBytes(name, FileNamed(name));
+      }
+      if (DirectoryOrder() == names) return names;
+    }
+  }
+  return {};
+}
+
+TEST_F(ConfigFile, TheExactNameIsPreferredThenTheFirstOtherSpelling) {
+  struct Case {
+    const char* What;
+    std::vector<std::string> Listed;  // "other" stands for some other spelling
+    std::size_t Read;                 // index of the file read and rewritten
+  };
+  const Case cases[] = {
+      {"the exact name after another spelling", {"other", "KELVANOR.CFG"}, 1},
+      {"only another spelling", {"other"}, 0},
+      {"two other spellings", {"other", "other"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::vector<std::string> names = CreateListedInOrder(c.Listed);
+    ASSERT_FALSE(names.empty()) << "no spellings that the host lists in this order";
+    LoadSettings(P);
+    EXPECT_FALSE(P.ConfigMissing);
+    EXPECT_EQ(P.Settings.FileSpec, names[c.Read]);
+    P.Settings.FileSpec = "SAVED";
+    SaveSettings(P);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      EXPECT_EQ(ReadFile(names[i]).rfind(i == c.Read ? "FILESPEC=SAVED\r\n" : FileNamed(names[i]), 0), 0u) << names[i];
+    }
+    EXPECT_EQ(DirectoryOrder().size(), names.size()) << "no file beside them";
+  }
 }
 
 TEST_F(ConfigFile, OnlyARegularFileIsPresent) {
