@@ -93,20 +93,24 @@ TEST_F(ConfigFile, RateIsReadFromColumnTenWithTheDigitsThatFollow) {
     std::string Value;  // line 4 from column 10
     int Rate;
   };
+  // clang-format off
   const Case cases[] = {
-      {"234", 234},       {"12  ", 0},        {" 12", 12},
-      {"   7", 7},        {"$1F", 31},        {"$fF", 255},
-      {"$7FF", 2047},     {"$7FFF", 2047},    {"2400 baud", 2400},
-      {"2400baud", 2400}, {"-12", -12},       {"+960", 960},
-      {"-", 0},           {"$", 0},           {"+$1", 0},
-      {"12 3", 0},        {"1$", 0},          {"", 0},
-      {"    ", 0},        {"abcd", 0},        {"$G", 0},
-      {"14400", 14400},   {"32767", 32767},   {"32768", 0},
-      {"-1234", -1234},   {"-32768", -32768}, {"-32769", 0},
-      {"99999", 0},       {"123456", 0},      {"1440012", 0},
-      {"14400 x", 14400}, {"1234 5", 1234},   {"0", 0},
-      {"0000", 0},        {"00009", 9},
+      {"234", 234},       {"12  ", 0},        {" 12", 12},        {"   7", 7},
+      {"$1F", 31},        {"$fF", 255},       {"$7FF", 2047},     {"2400 baud", 2400},
+      {"2400baud", 2400}, {"-12", -12},       {"+960", 960},      {"-", 0},
+      {"$", 0},           {"+$1", 0},         {"12 3", 0},        {"1$", 0},
+      {"", 0},            {"    ", 0},        {"abcd", 0},        {"$G", 0},
+      {"0", 0},           {"0000", 0},        {"1234 5", 1234},
+      // Only a decimal value goes on past column 13, up to five digits in all.
+      {"14400", 14400},   {"32767", 32767},   {"32768", 0},       {"99999", 0},
+      {"-1234", -1234},   {"-12345", -12345}, {"-32768", -32768}, {"-32769", 0},
+      {"123456", 12345},  {"1440012", 14400}, {"-123456", -12345}, {"14400 x", 14400},
+      {"00009", 9},       {"000099", 9},
+      // Anything else is read from its four columns alone.
+      {"$1234", 291},     {"$7FFF", 2047},    {" 1234", 123},     {"+1234", 123},
+      {"   12345", 1},    {"1 23456", 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     WriteFile("FILESPEC=*.*\r\nTAGFILE =FILES.LST\r\nREPLOC  =SCREEN\r\nMYCPS   =" + c.Value + "\r\n");
     LoadSettings(P);
@@ -134,6 +138,7 @@ TEST_F(ConfigFile, SavedValuesReadBackWhole) {
       {{"*.*", "FILES.LST", "SCREEN", 14400}, "MYCPS   =14400\r\n"},
       {{"*.*", "FILES.LST", "SCREEN", -1234}, "MYCPS   =-1234\r\n"},
       {{"*.*", "FILES.LST", "SCREEN", 32767}, "MYCPS   =32767\r\n"},
+      {{"*.*", "FILES.LST", "SCREEN", -32768}, "MYCPS   =-32768\r\n"},
       {{"NONE", "NONE", "PRINTER", 0}, "MYCPS   =0\r\n"},
       {{"C:\\DOWNLOAD\\NEW\\*.ZI", "ABCDEFGHIJKLMNOPQRST", "FILE", 1}, "MYCPS   =1\r\n"},
       {{"", "", "", 960}, "MYCPS   =960\r\n"},
