@@ -4,6 +4,7 @@
 
 #include "reports/reports.h"
 #include "shared_screens/shared_screens.h"
+#include "support/screen_picture.h"
 #include "support/screen_test.h"
 #include "support/test_catalogue.h"
 
@@ -43,9 +44,9 @@ TEST_F(FileReportTest, NothingTaggedGivesTheTenLines) {
   EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 10);
   EXPECT_EQ(P.Io.PendingIoError, 0);
   // The notice still blinks at its place; the frame has no key help.
-  EXPECT_TRUE(HasText(29, 10, "Now Writing SENDTIME.TXT"));
-  EXPECT_TRUE(HasColours(29, 10, 24, {15, 1, true}));
-  EXPECT_TRUE(HasText(1, 25, std::string(80, ' ')));
+  Grid expected = picture::Parse(picture::TitleFramePicture);
+  picture::Put(expected, 29, 10, "Now Writing SENDTIME.TXT", {15, 1, true});
+  EXPECT_TRUE(picture::SameScreen(G(), expected));
 }
 
 TEST_F(FileReportTest, EntryLinesInTheirColumns) {
@@ -126,13 +127,13 @@ TEST_F(FileReportTest, ADirectoryInItsPlaceStopsTheExitScreenWith103) {
   WriteTimeReport(P);
   EXPECT_EQ(P.Io.PendingIoError, 103);
   EXPECT_TRUE(fs::is_empty("SENDTIME.TXT"));
-  EXPECT_TRUE(HasText(29, 10, "                        "));  // the notice never appeared
+  EXPECT_TRUE(picture::SameScreen(G(), picture::TitleFramePicture)) << "the notice never appeared";
   WriteSendList(P);
   EXPECT_TRUE(fs::exists("FILES.LST"));
   EXPECT_EQ(fs::file_size("FILES.LST"), 0u);
   EXPECT_EQ(ExitCodeOf([&] { ShowExitScreen(P); }), 103);
   EXPECT_EQ(Keys.StandardOutput.rfind("Runtime error 103 at ", 0), 0u) << Keys.StandardOutput;
-  EXPECT_FALSE(HasText(9, 5, "   This Program"));
+  EXPECT_TRUE(picture::SameScreen(G(), picture::AboutStoppedPicture));
 }
 
 }  // namespace

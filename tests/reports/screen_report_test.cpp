@@ -6,6 +6,7 @@
 #include "console/scripted_backend.h"
 #include "reports/reports.h"
 #include "shared_screens/shared_screens.h"
+#include "support/screen_picture.h"
 #include "support/screen_test.h"
 #include "support/test_catalogue.h"
 
@@ -27,26 +28,13 @@ constexpr Colours BlueOnGrey{1, 7};
 // The title frame, then text at window positions (window (2,3)-(78,22)).
 class Picture {
  public:
-  Picture() {
-    ScriptedBackend none;
-    Program blank(none);
-    ShowTitleFrame(blank, TitleMode::Plain);
-    G = blank.Screen.Screen();
-  }
   void Put(int column, int row, std::string_view text, Colours c = WhiteOnBlue) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      G.At(column + 1 + static_cast<int>(i), row + 2) =
-          Cell{static_cast<std::uint8_t>(text[i]), static_cast<std::uint8_t>(c.Fg), static_cast<std::uint8_t>(c.Bg),
-               c.Blink};
-    }
+    picture::Put(G, column + 1, row + 2, text, c);
   }
-  Grid G;
+  Grid G = picture::Parse(picture::TitleFramePicture);
 };
 
-::testing::AssertionResult SameScreen(const Grid& got, const Grid& expected) {
-  if (got == expected) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "got:\n" << DumpScreen(got) << "expected:\n" << DumpScreen(expected);
-}
+using picture::SameScreen;
 
 std::string EntryLine(int k) {
   char line[80];

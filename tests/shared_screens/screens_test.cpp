@@ -55,67 +55,15 @@ Grid WithPlaceOf(Grid expected, const Grid& got, int column, int row) {
   return expected;
 }
 
-// Shadow and panel are painted, the first frame character is not: the report stands at the
-// cursor, the panel's (1,1), and the line end follows it.
-constexpr std::string_view AboutStoppedPicture = R"(
- 1 |                                                                                |
- 2 |                                                                                |
- 3 |      Runtime error 002 at 4939:001C.                                           |
- 4 |                                                                                |
- 5 |                                                                                |
- 6 |                                                                                |
- 7 |                                                                                |
- 8 |                                                                                |
- 9 |                                                                                |
-10 |                                                                                |
-11 |                                                                                |
-12 |                                                                                |
-13 |                                                                                |
-14 |                                                                                |
-15 |                                                                                |
-16 |                                                                                |
-17 |                                                                                |
-18 |                                                                                |
-19 |                                                                                |
-20 |                                                                                |
-21 |                                                                                |
-22 |                                                                                |
-23 |                                                                                |
-24 |                                                                                |
-25 |                                                                                |
-row 1: 1-80 15/0
-row 2: 1-80 15/0
-row 3: 1-6 15/0 7-67 15/1 68-80 15/0
-row 4: 1-6 15/0 7-67 15/1 68-80 15/0
-row 5: 1-6 15/0 7-67 15/1 68-70 15/7 71-80 15/0
-row 6: 1-6 15/0 7-67 15/1 68-70 15/7 71-80 15/0
-row 7: 1-6 15/0 7-67 15/1 68-70 15/7 71-80 15/0
-row 8: 1-6 15/0 7-67 15/1 68-70 15/7 71-80 15/0
-row 9: 1-6 15/0 7-67 15/1 68-70 15/7 71-80 15/0
-row 10: 1-6 15/0 7-67 15/1 68-70 15/7 71-80 15/0
-row 11: 1-6 15/0 7-67 15/1 68-70 15/7 71-80 15/0
-row 12: 1-6 15/0 7-67 15/1 68-70 15/7 71-80 15/0
-row 13: 1-6 15/0 7-67 15/1 68-70 15/7 71-80 15/0
-row 14: 1-6 15/0 7-67 15/1 68-70 15/7 71-80 15/0
-row 15: 1-6 15/0 7-67 15/1 68-70 15/7 71-80 15/0
-row 16: 1-6 15/0 7-67 15/1 68-70 15/7 71-80 15/0
-row 17: 1-6 15/0 7-67 15/1 68-70 15/7 71-80 15/0
-row 18: 1-6 15/0 7-67 15/1 68-70 15/7 71-80 15/0
-row 19: 1-6 15/0 7-67 15/1 68-70 15/7 71-80 15/0
-row 20: 1-9 15/0 10-70 15/7 71-80 15/0
-row 21: 1-80 15/0
-row 22: 1-80 15/0
-row 23: 1-80 15/0
-row 24: 1-80 15/0
-row 25: 1-80 15/0
-)";
-
 TEST_F(ShellScreens, PendingErrorStopsTheAboutScreenAtItsFirstFrame) {
   P.Io.PendingIoError = 2;
   Keys.StdoutIsScreen = true;
   EXPECT_EQ(ExitCodeOf([&] { ShowAboutScreen(P); }), 2);
   EXPECT_THAT(CellCodes(G(), 7, 3, 31), ::testing::MatchesRegex("Runtime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\\."));
-  EXPECT_TRUE(SameScreen(G(), WithPlaceOf(picture::Parse(AboutStoppedPicture), G(), 28, 3)));
+  // The report stands at the cursor, the panel's (1,1), in the panel's colours; its line end follows.
+  Grid expected = picture::Parse(picture::AboutStoppedPicture);
+  picture::Put(expected, 7, 3, "Runtime error 002 at ????:????.", {15, 1});
+  EXPECT_TRUE(SameScreen(G(), WithPlaceOf(expected, G(), 28, 3)));
   EXPECT_EQ(Keys.KeysLeft(), 0u);
 }
 
