@@ -14,40 +14,39 @@
 
 namespace picture {
 
-// The grid a picture shows. Glyph rows stand between the first and the last "|" of their line;
-// "row N: a-b fg/bg" gives columns a to b their colours ("*" after them: blinking).
-inline Grid Parse(std::string_view text) {
-  Grid grid;
+// The rows a picture shows, over base: a glyph row ("NN |...|", its cells between the first and
+// the last "|") replaces that row's characters; "row NN: a-b fg/bg ..." gives columns a to b their
+// colours ("*" after them: blinking). A picture of all 25 rows is a whole screen.
+inline Grid Overlay(Grid base, std::string_view text) {
   std::istringstream in{std::string(text)};
-  int glyphRow = 0;
   for (std::string line; std::getline(in, line);) {
     if (line.rfind("row ", 0) == 0) {
       std::istringstream runs(line.substr(4));
       int row = 0;
       char colon = 0;
       runs >> row >> colon;
-      for (std::string run; runs >> run;) {
+      for (std::string run, colours; runs >> run >> colours;) {
         int first = 0, last = 0, fg = 0, bg = 0;
         char blink = 0;
-        const int got = std::sscanf(run.c_str(), "%d-%d", &first, &last);
-        std::string colours;
-        runs >> colours;
+        if (std::sscanf(run.c_str(), "%d-%d", &first, &last) != 2) continue;
         std::sscanf(colours.c_str(), "%d/%d%c", &fg, &bg, &blink);
-        for (int column = first; got == 2 && column <= last; ++column) {
-          Cell& cell = grid.At(column, row);
+        for (int column = first; column <= last; ++column) {
+          Cell& cell = base.At(column, row);
           cell.Fg = static_cast<std::uint8_t>(fg), cell.Bg = static_cast<std::uint8_t>(bg), cell.Blink = blink == '*';
         }
       }
-    } else if (const std::size_t open = line.find('|'), close = line.rfind('|'); open != close && glyphRow < 25) {
-      ++glyphRow;
+    } else if (const std::size_t open = line.find('|'), close = line.rfind('|'); open != close) {
+      const int row = std::atoi(line.substr(0, open).c_str());
       const std::optional<std::u32string> glyphs = DecodeUtf8(line.substr(open + 1, close - open - 1));
-      for (std::size_t i = 0; glyphs && i < glyphs->size() && i < 80; ++i) {
-        grid.At(static_cast<int>(i) + 1, glyphRow).Char = UnicodeToCp437((*glyphs)[i]).value_or('?');
+      for (std::size_t i = 0; row >= 1 && row <= 25 && glyphs && i < glyphs->size() && i < 80; ++i) {
+        base.At(static_cast<int>(i) + 1, row).Char = UnicodeToCp437((*glyphs)[i]).value_or('?');
       }
     }
   }
-  return grid;
+  return base;
 }
+
+inline Grid Parse(std::string_view text) { return Overlay(Grid{}, text); }
 
 // Characters and attributes of every cell; on a difference, the lines of the two dumps that differ.
 inline ::testing::AssertionResult SameScreen(const Grid& got, const Grid& expected) {
@@ -241,5 +240,73 @@ row 23: 1-80 15/0
 row 24: 1-80 15/0
 row 25: 1-80 15/0
 )";
+
+// The title frame stopped by a pending error at its first frame character: the bars and the work
+// area painted, no text, no frame.
+inline constexpr std::string_view TitleStoppedPicture = R"(
+ 1 |                                                                                |
+ 2 |                                                                                |
+ 3 |                                                                                |
+ 4 |                                                                                |
+ 5 |                                                                                |
+ 6 |                                                                                |
+ 7 |                                                                                |
+ 8 |                                                                                |
+ 9 |                                                                                |
+10 |                                                                                |
+11 |                                                                                |
+12 |                                                                                |
+13 |                                                                                |
+14 |                                                                                |
+15 |                                                                                |
+16 |                                                                                |
+17 |                                                                                |
+18 |                                                                                |
+19 |                                                                                |
+20 |                                                                                |
+21 |                                                                                |
+22 |                                                                                |
+23 |                                                                                |
+24 |                                                                                |
+25 |                                                                                |
+row 1: 1-80 0/3
+row 2: 1-80 15/1
+row 3: 1-80 15/1
+row 4: 1-80 15/1
+row 5: 1-80 15/1
+row 6: 1-80 15/1
+row 7: 1-80 15/1
+row 8: 1-80 15/1
+row 9: 1-80 15/1
+row 10: 1-80 15/1
+row 11: 1-80 15/1
+row 12: 1-80 15/1
+row 13: 1-80 15/1
+row 14: 1-80 15/1
+row 15: 1-80 15/1
+row 16: 1-80 15/1
+row 17: 1-80 15/1
+row 18: 1-80 15/1
+row 19: 1-80 15/1
+row 20: 1-80 15/1
+row 21: 1-80 15/1
+row 22: 1-80 15/1
+row 23: 1-80 15/1
+row 24: 1-80 15/1
+row 25: 1-80 0/3
+)";
+
+inline Grid TitleFrameWithKeyHelp() {
+  Grid grid = Parse(TitleFramePicture);
+  Put(grid, 1, 25, "        Use Arrow Keys To Scroll, <SPACE> To Mark/UnMark, <Esc> to Finish", {0, 3});
+  return grid;
+}
+
+// The about screen in exit mode: as in start mode, without the prompt.
+inline Grid ExitScreen() {
+  Grid grid = Parse(AboutScreenPicture);
+  Put(grid, 26, 24, std::string(27, ' '), {15, 0});
+  return grid;
+}
 
 }  // namespace picture
