@@ -10,6 +10,7 @@
 #include "reports/reports.h"
 #include "shared_screens/shared_screens.h"
 #include "support/private_scheduler.h"
+#include "support/screen_picture.h"
 #include "support/temp_directory.h"
 #include "support/test_catalogue.h"
 #include "terminal_stream.h"
@@ -92,6 +93,25 @@ TEST(ReportNoticeE2eTest, PrinterNoticeBlinksOnTheTerminalBeforeTheExitScreen) {
                                        "            Total Time For All Files.....:        0.0 Minutes\r\n"
                                        "\r\n" +
                                        rule + "\f\r\n");
+}
+
+// The screen the printed report leaves: its notice, still blinking, in the plain title frame.
+TEST(ReportNoticeE2eTest, PrinterReportScreen) {
+  PrivateScheduler spooler;
+  ASSERT_TRUE(spooler.Started()) << "cupsd did not start (needs root and cups-daemon)";
+  ASSERT_TRUE(spooler.AddQueue("capture", true));
+  ScriptedBackend keys;
+  Program P(keys);
+  P.PrinterDevice.Open(P.Io, "LPT1");
+  P.Settings.CharsPerSecond = 234;
+  MakeCatalogue(P, NumberedFiles(3));
+  PrintTimeReport(P);
+  Grid expected = picture::Parse(picture::TitleFramePicture);
+  picture::Put(expected, 33, 10, "Now Printing Results", {15, 1, true});
+  EXPECT_TRUE(picture::SameScreen(P.Screen.Screen(), expected));
+  P.PrinterDevice.Finish();
+  EXPECT_NE(spooler.WaitForJob(1).find("FILE0003.ZIP"), std::string::npos);
+  EXPECT_EQ(P.Io.PendingIoError, 0);
 }
 
 // The report stage on the real terminal backend with 100,000 tagged entries, into a FIFO that the
