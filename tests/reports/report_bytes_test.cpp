@@ -126,11 +126,15 @@ TEST_F(ReportFileBytes, WholeFileMatchesTheReferenceFormatter) {
     SCOPED_TRACE(rate);
     std::vector<TestFile> files;
     std::size_t k = 0;
-    for (std::int64_t size : VariedSizes(rate > 0 ? rate : std::int16_t{234})) {
-      // Sums stay below 2^63: the saturated total is another test's business.
-      if (size > (std::int64_t{1} << 40)) continue;
-      files.push_back({Names[k % std::size(Names)], size, k % 5 != 3});
-      ++k;
+    // At 234 the report runs to about a megabyte: lines of every length meet the ends of the
+    // blocks it is written in.
+    for (int round = 0; round < (rate == 234 ? 5 : 1); ++round) {
+      for (std::int64_t size : VariedSizes(rate > 0 ? rate : std::int16_t{234})) {
+        // Sums stay below 2^63: the saturated total is another test's business.
+        if (size > (std::int64_t{1} << 40)) continue;
+        files.push_back({Names[k % std::size(Names)], size, k % 5 != 3});
+        ++k;
+      }
     }
     MakeCatalogue(P, files);
     P.Settings.CharsPerSecond = rate;
