@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # "SENDTIME.TXT" for 100,000 tagged entries, written as the program writes it, against cp of a file
-# of the same size started as a process: interleaved pairs, medians and their ratio. Measures and
+# of the same size started as a process (each writing a new file): interleaved pairs, medians and
+# their ratio, and a bare write of the finished bytes as the floor. Measures and
 # prints; asserts nothing.
 # Usage: bench/time_report_vs_cp.sh [BUILD_DIR]   (a build configured with -DKELVANOR_BENCHMARKS=ON)
 set -euo pipefail
