@@ -1,6 +1,12 @@
-// Report throughput: "SENDTIME.TXT" for 100,000 tagged entries, and paging the screen report
-// through as many.
+// Report throughput: "SENDTIME.TXT" for 100,000 tagged entries, alone and interleaved with cp of
+// a file of the same size, and paging the screen report through as many.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include "console/scripted_backend.h"
 #include "platform/text_file.h"
@@ -23,15 +29,23 @@ std::vector<TestFile> ManyFiles() {
   return files;
 }
 
-// Writes into KELVANOR_BENCH_DIR when set (the comparison script reads the file there).
-void TimeReportFile(benchmark::State& state) {
-  const char* dir = std::getenv("KELVANOR_BENCH_DIR");
-  std::optional<InTempDirectory> temp;
-  if (dir == nullptr) {
-    temp.emplace("bench");
-  } else {
-    std::filesystem::current_path(dir);
+// Works in KELVANOR_BENCH_DIR when set, otherwise in a temporary directory of its own.
+class BenchDirectory {
+ public:
+  BenchDirectory() {
+    if (const char* dir = std::getenv("KELVANOR_BENCH_DIR")) {
+      std::filesystem::current_path(dir);
+    } else {
+      Temp.emplace("bench");
+    }
   }
+
+ private:
+  std::optional<InTempDirectory> Temp;
+};
+
+void TimeReportFile(benchmark::State& state) {
+  BenchDirectory here;
   ScriptedBackend keys;
   Program P(keys);
   P.Settings.CharsPerSecond = 234;
@@ -49,6 +63,67 @@ void TimeReportFile(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
 }
 BENCHMARK(TimeReportFile)->Unit(benchmark::kMillisecond);
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> samples) {
+  std::sort(samples.begin(), samples.end());
+  const std::size_t n = samples.size();
+  return n % 2 == 1 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
+}
+
+// The report as the program writes it (WriteTimeReport, which opens the file itself) and cp of a
+// file of the same size started as a process of its own (no shell), one after the other in every
+// iteration, so both see the same machine; the medians and their ratio are the counters. Each
+// writes a new file: the old one is removed before the clock starts, so neither pays for
+// emptying a file whose pages the kernel is still writing back.
+void TimeReportAgainstCp(benchmark::State& state) {
+  BenchDirectory here;
+  ScriptedBackend keys;
+  Program P(keys);
+  P.Settings.CharsPerSecond = 234;
+  MakeCatalogue(P, ManyFiles());
+  WriteTimeReport(P);
+  std::filesystem::copy_file(TimeReportName, "cp-source", std::filesystem::copy_options::overwrite_existing);
+  // The floor: the finished bytes written in one call to a file of their own.
+  const std::string finished = FileBytes(TimeReportName);
+  std::vector<double> report, copy, bare;
+  char* cpArguments[] = {const_cast<char*>("cp"), const_cast<char*>("cp-source"), const_cast<char*>("cp-copy"),
+                         nullptr};
+  for (auto _ : state) {
+    for (const char* old : {TimeReportName, "cp-copy", "bare-copy"}) std::filesystem::remove(old);
+    auto start = std::chrono::steady_clock::now();
+    WriteTimeReport(P);
+    report.push_back(MillisecondsSince(start));
+    start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    int status = 0;
+    if (::posix_spawnp(&child, "cp", nullptr, nullptr, cpArguments, environ) != 0 ||
+        ::waitpid(child, &status, 0) != child || status != 0) {
+      state.SkipWithError("cp failed");
+      break;
+    }
+    copy.push_back(MillisecondsSince(start));
+    start = std::chrono::steady_clock::now();
+    const int fd = ::open("bare-copy", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, finished.data(), finished.size()) != static_cast<ssize_t>(finished.size()) ||
+        ::close(fd) != 0) {
+      state.SkipWithError("the bare write failed");
+      break;
+    }
+    bare.push_back(MillisecondsSince(start));
+  }
+  if (P.Io.PendingIoError != 0) state.SkipWithError("the report failed");
+  if (report.empty() || copy.empty() || bare.empty()) return;
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(TimeReportName));
+  state.counters["report_ms"] = Median(report);
+  state.counters["cp_ms"] = Median(copy);
+  state.counters["ratio"] = Median(report) / Median(copy);
+  state.counters["bare_write_ms"] = Median(bare);
+}
+BENCHMARK(TimeReportAgainstCp)->Iterations(41)->Unit(benchmark::kMillisecond);
 
 void ScreenReportPaging(benchmark::State& state) {
   ScriptedBackend keys;

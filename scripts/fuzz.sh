@@ -10,17 +10,20 @@ compiler=clang++
 if command -v clang++-15 >/dev/null 2>&1; then compiler=clang++-15; fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKELVANOR_FUZZ=ON -DKELVANOR_TESTS=OFF >/dev/null
-targets="key_decoder_fuzz load_settings_fuzz"
+targets="key_decoder_fuzz load_settings_fuzz program_fuzz"
 for target in $targets; do cmake --build "$build" --target "$target"; done
 for target in $targets; do
   corpus="$build/corpus/$target"
   mkdir -p "$corpus"
+  # Inputs kept in the repository start the search where the interesting states are.
+  seeds="$root/tests/fuzz/${target%_fuzz}_seeds"
+  [ -d "$seeds" ] || seeds=""
   echo "fuzzing $target for $seconds s"
   # -timeout catches a hang on one input; a crash or an abort fails the script.
   # Its progress lines go to a log; a failure shows the log's end.
   log="$build/$target.log"
   if ! "$build/tests/fuzz/$target" -max_total_time="$seconds" -timeout=5 -max_len=4096 -artifact_prefix="$build/" \
-    -dict="$root/tests/fuzz/${target%_fuzz}.dict" "$corpus" >"$log" 2>&1; then
+    -dict="$root/tests/fuzz/${target%_fuzz}.dict" "$corpus" $seeds >"$log" 2>&1; then
     tail -n 60 "$log" >&2
     echo "$target failed; the whole log is $log" >&2
     exit 1

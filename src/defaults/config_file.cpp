@@ -13,13 +13,20 @@ namespace {
 constexpr const char* ConfigFileName = "KELVANOR.CFG";
 constexpr std::size_t ConfigLineLength = 40;
 constexpr std::size_t ValueColumn = 10;
+// How many columns from column 10 each value is read from.
+constexpr std::size_t NameWidth = 20, ReportWidth = 7, RateWidth = 4;
 
-// The host may spell the file in another letter case; the name it has on disk is the one read and
-// rewritten, so a second file never appears beside it. Empty when absent.
+// The file of exactly that name when there is one; otherwise the first that differs only in letter
+// case, whose name on disk is the one read and rewritten, so a second file never appears beside
+// it. Empty when absent.
 std::string FindConfigFile() {
   MatchRecord match;
-  FindFirstMatch(ConfigFileName, AttributeNone, match);
-  return SearchStatus(match) == 0 ? match.Name : std::string();
+  std::string found;
+  for (FindFirstMatch(ConfigFileName, AttributeNone, match); SearchStatus(match) == 0; FindNextMatch(match)) {
+    if (match.Name == ConfigFileName) return match.Name;
+    if (found.empty()) found = match.Name;
+  }
+  return found;
 }
 
 std::string_view ValueOf(std::string_view line, std::size_t width) {
@@ -27,13 +34,19 @@ std::string_view ValueOf(std::string_view line, std::size_t width) {
   return line.substr(ValueColumn - 1, width);
 }
 
-// Columns 10-13, and the digits right after them up to column 15, so that a saved five-digit rate
-// comes back whole.
+// A decimal value in columns 10-13 (digits alone, or a minus and digits) goes on with the digits
+// right after it, up to five digits in all, so that every rate the writer saves comes back whole.
+// Anything else is read from the four columns alone.
 std::int16_t RateOf(std::string_view line) {
-  std::string text(ValueOf(line, 4));
-  for (std::size_t i = ValueColumn - 1 + 4; i < line.size() && i < 15; ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(line[i]))) break;
-    text += line[i];
+  std::string text(ValueOf(line, RateWidth));
+  const std::size_t sign = text.starts_with('-') ? 1 : 0;
+  const bool decimal = text.size() > sign && text.find_first_not_of("0123456789", sign) == std::string::npos;
+  if (decimal) {
+    std::size_t digits = text.size() - sign;
+    for (std::size_t i = ValueColumn - 1 + RateWidth; i < line.size() && digits < 5; ++i, ++digits) {
+      if (!std::isdigit(static_cast<unsigned char>(line[i]))) break;
+      text += line[i];
+    }
   }
   const std::optional<std::int64_t> rate = ConvertRateText(text);
   if (!rate || *rate < -32768 || *rate > 32767) return 0;
@@ -56,11 +69,11 @@ void LoadSettings(Program& P) {
   TextFile file(P.Io);
   file.OpenForReading(name);
   Text<ConfigLineLength> ConfigLine(file.ReadLine(ConfigLineLength));
-  S.FileSpec = ValueOf(ConfigLine, 20);
+  S.FileSpec = ValueOf(ConfigLine, NameWidth);
   ConfigLine = file.ReadLine(ConfigLineLength);
-  S.SendListName = ValueOf(ConfigLine, 20);
+  S.SendListName = ValueOf(ConfigLine, NameWidth);
   ConfigLine = file.ReadLine(ConfigLineLength);
-  S.ReportLocation = ValueOf(ConfigLine, 7);
+  S.ReportLocation = ValueOf(ConfigLine, ReportWidth);
   ConfigLine = file.ReadLine(ConfigLineLength);
   S.CharsPerSecond = RateOf(ConfigLine);
   file.Close();

@@ -13,17 +13,29 @@ inline constexpr char TimeReportName[] = "SENDTIME.TXT";
 inline constexpr std::string_view NoEstimate = "n/a";
 
 // Minutes to send Size bytes at CharsPerSecond; nothing for a rate of 0 or below (no division).
-std::optional<double> EstimateMinutes(std::int64_t Size, std::int16_t CharsPerSecond);
+// Inline: the reports call it once per tagged entry.
+inline std::optional<double> EstimateMinutes(std::int64_t Size, std::int16_t CharsPerSecond) {
+  if (CharsPerSecond <= 0) return std::nullopt;
+  // The product is exact in 32 bits; only the quotient is floating point.
+  const std::int32_t rate = std::int32_t{CharsPerSecond} * 60;
+  return static_cast<double>(Size) / static_cast<double>(rate);
+}
 
-// The running TotalMinutes of one report: the sum of the unrounded estimates, in walk order.
+// The running TotalMinutes of one report: the sum of the unrounded estimates, in walk order. It
+// starts at 0, and a tagged entry without an estimate leaves the total without one.
 class MinutesTotal {
  public:
-  explicit MinutesTotal(std::int16_t CharsPerSecond);
-  void Add(std::optional<double> EntryMinutes);
+  void Add(std::optional<double> EntryMinutes) {
+    if (!EntryMinutes) {
+      Total.reset();
+    } else if (Total) {
+      *Total += *EntryMinutes;
+    }
+  }
   std::optional<double> Value() const { return Total; }
 
  private:
-  std::optional<double> Total;
+  std::optional<double> Total = 0.0;
 };
 
 // Right-aligned in width characters; a longer text is written whole.
@@ -31,8 +43,14 @@ std::string WholeNumberField(std::int64_t value, int width);
 // Fixed point with the given decimals, rounded to the nearest; "n/a" when there is no estimate.
 std::string MinutesField(std::optional<double> minutes, int width, int decimals);
 
-// An entry line from the name on, as every report writes it.
-std::string EntryFields(std::string_view name, std::int64_t size, std::optional<double> minutes);
+// Room an entry line takes beyond its name, whatever the size and the rate.
+inline constexpr std::size_t EntryFieldsRoom = 80;
+// An entry line from the name on, written at out (which has room for the name and
+// EntryFieldsRoom more); returns its end. The reports write thousands of these, so nothing is
+// allocated.
+char* PutEntryFields(char* out, std::string_view name, std::int64_t size, std::int16_t CharsPerSecond);
+// The same as a text, for the screen report.
+std::string EntryFields(std::string_view name, std::int64_t size, std::int16_t CharsPerSecond);
 
 inline constexpr std::string_view TaggedCountLabel = "Total Files Tagged...........: ";
 inline constexpr std::string_view TaggedBytesLabel = "Total Cumulative Bytes Is....: ";
@@ -46,6 +64,8 @@ template <typename Handle>
 void WalkCatalogue(Program& P, Handle&& handle) {
   P.CurrentEntry = P.FirstEntry;
   for (std::int32_t step = 1; step < P.EntryCount && P.CurrentEntry != nullptr; ++step) {
+    // The next entry is fetched while this one is handled: a large catalogue is not in cache.
+    __builtin_prefetch(P.CurrentEntry->Next);
     if (IsTagged(*P.CurrentEntry)) handle(*P.CurrentEntry);
     P.CurrentEntry = P.CurrentEntry->Next;
   }

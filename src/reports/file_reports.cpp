@@ -1,4 +1,7 @@
 // "SENDTIME.TXT" and the printed report: the same lines, with the printer's own rule and page breaks.
+#include <algorithm>
+#include <cstring>
+
 #include "console/primitives.h"
 #include "platform/text_file.h"
 #include "reports/estimate.h"
@@ -14,8 +17,12 @@ constexpr char FileRule = '\xCD';  // the double horizontal line of code page 43
 constexpr char PrinterRule = '=';
 constexpr std::string_view FormFeedLine = "\f";
 constexpr std::string_view TotalsIndent = "            ";
-constexpr std::string_view EntryIndent = "           ";
+constexpr char EntryIndent[] = "           ";
 constexpr int EntryLinesPerPage = 55;
+constexpr int NoticeRow = 10;
+// The file takes its entry lines in blocks; the printer takes every line as a write of its own.
+enum class EntryWrites { InBlocks, OnePerLine };
+constexpr std::size_t BlockSize = std::size_t{256} * 1024;
 
 std::string TotalsLine(std::string_view label, const std::string& value) {
   std::string line(TotalsIndent);
@@ -24,20 +31,83 @@ std::string TotalsLine(std::string_view label, const std::string& value) {
   return line;
 }
 
+// Eight bytes at a time: this runs for every line of the report.
+bool IsAscii(std::string_view name) {
+  std::uint64_t high = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= name.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, name.data() + i, 8);
+    high |= word;
+  }
+  for (; i < name.size(); ++i) high |= static_cast<unsigned char>(name[i]);
+  return (high & 0x8080808080808080) == 0;
+}
+
+// Entry lines built in place, one after the other, until the output takes them.
+class EntryLines {
+ public:
+  explicit EntryLines(std::size_t capacity) : Block(capacity, ' ') {}
+
+  // The code page 437 form of a name is never longer than the host's bytes.
+  static std::size_t Room(const FileEntry& entry) {
+    return sizeof EntryIndent - 1 + std::max(entry.Name.size(), NameCells) + EntryFieldsRoom + 2;
+  }
+  bool HasRoomFor(const FileEntry& entry) const { return Used + Room(entry) <= Block.size(); }
+
+  void Add(const FileEntry& entry, std::int16_t CharsPerSecond) {
+    if (!HasRoomFor(entry)) Block.resize(Used + Room(entry));
+    // An ASCII name is its own code page 437 form; only other names need converting.
+    std::string converted;
+    std::string_view name = entry.Name;
+    if (!IsAscii(name)) name = converted = ReportName(name);
+    char* out = Block.data() + Used;
+    std::memcpy(out, EntryIndent, sizeof EntryIndent - 1);
+    out += sizeof EntryIndent - 1;
+    if (name.size() == NameCells) {
+      // The usual case, a name the catalogue padded: copied with its length known.
+      std::memcpy(out, name.data(), NameCells);
+      out += NameCells;
+    } else {
+      out = std::copy(name.begin(), name.end(), out);
+      if (name.size() < NameCells) out = std::fill_n(out, NameCells - name.size(), ' ');
+    }
+    out = PutEntryFields(out, {}, entry.Size, CharsPerSecond);
+    *out++ = '\r';
+    *out++ = '\n';
+    Used = static_cast<std::size_t>(out - Block.data());
+  }
+
+  template <typename Output>
+  void HandTo(Output& out) {
+    if (Used == 0) return;
+    out.Write(std::string_view(Block.data(), Used));
+    Used = 0;
+  }
+
+ private:
+  std::string Block;
+  std::size_t Used = 0;
+};
+
 // The report's lines in order; PageBreak runs after each entry line (the printer's form feeds).
 template <typename Output, typename PageBreak>
-void WriteReportLines(Program& P, Output& out, char rule, PageBreak&& pageBreak) {
+void WriteReportLines(Program& P, Output& out, char rule, EntryWrites writes, PageBreak&& pageBreak) {
+  const std::int16_t rate = P.Settings.CharsPerSecond;
   const std::string ruleLine(RuleLength, rule);
   out.WriteLine(HeaderLine);
   out.WriteLine(ruleLine);
   out.WriteLine();
-  MinutesTotal TotalMinutes(P.Settings.CharsPerSecond);
+  MinutesTotal TotalMinutes;
+  EntryLines lines(writes == EntryWrites::InBlocks ? BlockSize : 0);
   WalkCatalogue(P, [&](const FileEntry& entry) {
-    const std::optional<double> EntryMinutes = EstimateMinutes(entry.Size, P.Settings.CharsPerSecond);
-    out.WriteLine(std::string(EntryIndent) + EntryFields(ReportName(entry.Name), entry.Size, EntryMinutes));
+    if (!lines.HasRoomFor(entry)) lines.HandTo(out);
+    lines.Add(entry, rate);
+    if (writes == EntryWrites::OnePerLine) lines.HandTo(out);
     pageBreak();
-    TotalMinutes.Add(EntryMinutes);
+    TotalMinutes.Add(EstimateMinutes(entry.Size, rate));
   });
+  lines.HandTo(out);
   out.WriteLine();
   out.WriteLine();
   out.WriteLine(TotalsLine(TaggedCountLabel, WholeNumberField(P.TaggedCount, 10)));
@@ -47,10 +117,12 @@ void WriteReportLines(Program& P, Output& out, char rule, PageBreak&& pageBreak)
   out.WriteLine(ruleLine);
 }
 
+// Sent to the terminal before the work starts, so that it shows while the report is written.
 void ShowNotice(Program& P, int column, std::string_view notice) {
   SetColors(P.Screen, 1, 143);  // blinking white on blue
-  P.Screen.MoveCursor(column, 10);
+  P.Screen.MoveCursor(column, NoticeRow);
   P.Screen.WriteText(notice);
+  P.Screen.Present();
 }
 }  // namespace
 
@@ -64,7 +136,7 @@ void WriteTimeReport(Program& P, TextFile& report) {
   ShowTitleFrame(P, TitleMode::Plain);
   report.OpenForWriting(TimeReportName);
   ShowNotice(P, 29, "Now Writing SENDTIME.TXT");
-  WriteReportLines(P, report, FileRule, [] {});
+  WriteReportLines(P, report, FileRule, EntryWrites::InBlocks, [] {});
   report.Flush();
   report.Close();
 }
@@ -75,7 +147,7 @@ void PrintTimeReport(Program& P) {
   int PageLineCount = 0;
   ShowNotice(P, 33, "Now Printing Results");
   PrinterChannel& printer = P.PrinterDevice;
-  WriteReportLines(P, printer, PrinterRule, [&] {
+  WriteReportLines(P, printer, PrinterRule, EntryWrites::OnePerLine, [&] {
     if (++PageLineCount == EntryLinesPerPage) {
       printer.WriteLine(FormFeedLine);
       PageLineCount = 1;

@@ -5,6 +5,7 @@
 
 #include "defaults/defaults.h"
 #include "defaults_fixture.h"
+#include "support/directory_order.h"
 
 namespace fs = std::filesystem;
 
@@ -92,20 +93,24 @@ TEST_F(ConfigFile, RateIsReadFromColumnTenWithTheDigitsThatFollow) {
     std::string Value;  // line 4 from column 10
     int Rate;
   };
+  // clang-format off
   const Case cases[] = {
-      {"234", 234},       {"12  ", 0},        {" 12", 12},
-      {"   7", 7},        {"$1F", 31},        {"$fF", 255},
-      {"$7FF", 2047},     {"$7FFF", 2047},    {"2400 baud", 2400},
-      {"2400baud", 2400}, {"-12", -12},       {"+960", 960},
-      {"-", 0},           {"$", 0},           {"+$1", 0},
-      {"12 3", 0},        {"1$", 0},          {"", 0},
-      {"    ", 0},        {"abcd", 0},        {"$G", 0},
-      {"14400", 14400},   {"32767", 32767},   {"32768", 0},
-      {"-1234", -1234},   {"-32768", -32768}, {"-32769", 0},
-      {"99999", 0},       {"123456", 0},      {"1440012", 0},
-      {"14400 x", 14400}, {"1234 5", 1234},   {"0", 0},
-      {"0000", 0},        {"00009", 9},
+      {"234", 234},       {"12  ", 0},        {" 12", 12},        {"   7", 7},
+      {"$1F", 31},        {"$fF", 255},       {"$7FF", 2047},     {"2400 baud", 2400},
+      {"2400baud", 2400}, {"-12", -12},       {"+960", 960},      {"-", 0},
+      {"$", 0},           {"+$1", 0},         {"12 3", 0},        {"1$", 0},
+      {"", 0},            {"    ", 0},        {"abcd", 0},        {"$G", 0},
+      {"0", 0},           {"0000", 0},        {"1234 5", 1234},
+      // Only a decimal value goes on past column 13, up to five digits in all.
+      {"14400", 14400},   {"32767", 32767},   {"32768", 0},       {"99999", 0},
+      {"-1234", -1234},   {"-12345", -12345}, {"-32768", -32768}, {"-32769", 0},
+      {"123456", 12345},  {"1440012", 14400}, {"-123456", -12345}, {"14400 x", 14400},
+      {"00009", 9},       {"000099", 9},
+      // Anything else is read from its four columns alone.
+      {"$1234", 291},     {"$7FFF", 2047},    {" 1234", 123},     {"+1234", 123},
+      {"   12345", 1},    {"1 23456", 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     WriteFile("FILESPEC=*.*\r\nTAGFILE =FILES.LST\r\nREPLOC  =SCREEN\r\nMYCPS   =" + c.Value + "\r\n");
     LoadSettings(P);
@@ -133,6 +138,7 @@ TEST_F(ConfigFile, SavedValuesReadBackWhole) {
       {{"*.*", "FILES.LST", "SCREEN", 14400}, "MYCPS   =14400\r\n"},
       {{"*.*", "FILES.LST", "SCREEN", -1234}, "MYCPS   =-1234\r\n"},
       {{"*.*", "FILES.LST", "SCREEN", 32767}, "MYCPS   =32767\r\n"},
+      {{"*.*", "FILES.LST", "SCREEN", -32768}, "MYCPS   =-32768\r\n"},
       {{"NONE", "NONE", "PRINTER", 0}, "MYCPS   =0\r\n"},
       {{"C:\\DOWNLOAD\\NEW\\*.ZI", "ABCDEFGHIJKLMNOPQRST", "FILE", 1}, "MYCPS   =1\r\n"},
       {{"", "", "", 960}, "MYCPS   =960\r\n"},
@@ -153,15 +159,68 @@ TEST_F(ConfigFile, SavedValuesReadBackWhole) {
   EXPECT_EQ(P.Io.PendingIoError, 0);
 }
 
-TEST_F(ConfigFile, FileInAnotherLetterCaseIsTheOneReadAndRewritten) {
-  WriteFile("FILESPEC=LOWER.*\r\nTAGFILE =L.LST\r\nREPLOC  =FILE\r\nMYCPS   =300\r\n", "kelvanor.cfg");
-  LoadSettings(P);
-  EXPECT_FALSE(P.ConfigMissing);
-  EXPECT_EQ(P.Settings.FileSpec, "LOWER.*");
-  P.Settings.CharsPerSecond = 600;
-  SaveSettings(P);
-  EXPECT_EQ(ReadFile("kelvanor.cfg"), "FILESPEC=LOWER.*\r\nTAGFILE =L.LST\r\nREPLOC  =FILE\r\nMYCPS   =600\r\n");
-  EXPECT_FALSE(fs::exists("KELVANOR.CFG")) << "no second file beside it";
+// "KELVANOR.CFG" with the letters of mask's bits in lower case.
+std::string Spelling(unsigned mask) {
+  std::string name = "KELVANOR.CFG";
+  unsigned bit = 1;
+  for (char& c : name) {
+    if (c == '.') continue;
+    if ((mask & bit) != 0) c = static_cast<char>(c - 'A' + 'a');
+    bit <<= 1;
+  }
+  return name;
+}
+
+std::string FileNamed(const std::string& name) { return "FILESPEC=" + name + "\r\nTAGFILE =L.LST\r\n"; }
+
+// The files, each holding its own name, in a directory that the host lists in the order wanted
+// ("other" stands for a spelling other than the exact one, a different one each time). The host
+// may list by hash, by creation or the reverse, so spellings and creation orders are tried until
+// one fits. Empty when none does.
+std::vector<std::string> CreateListedInOrder(const std::vector<std::string>& wanted) {
+  for (unsigned mask = 1; mask + 7 * wanted.size() < 2048; ++mask) {
+    std::vector<std::string> names = wanted;
+    unsigned next = mask;
+    for (std::string& name : names) {
+      if (name == "other") name = Spelling(next), next += 7;
+    }
+    for (bool reverse : {false, true}) {
+      for (const auto& entry : fs::directory_iterator(".")) fs::remove(entry.path());
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[reverse ? names.size() - 1 - i : i];
+        WriteBytes(name, FileNamed(name));
+      }
+      if (DirectoryOrder() == names) return names;
+    }
+  }
+  return {};
+}
+
+TEST_F(ConfigFile, TheExactNameIsPreferredThenTheFirstOtherSpelling) {
+  struct Case {
+    const char* What;
+    std::vector<std::string> Listed;  // "other" stands for some other spelling
+    std::size_t Read;                 // index of the file read and rewritten
+  };
+  const Case cases[] = {
+      {"the exact name after another spelling", {"other", "KELVANOR.CFG"}, 1},
+      {"only another spelling", {"other"}, 0},
+      {"two other spellings", {"other", "other"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::vector<std::string> names = CreateListedInOrder(c.Listed);
+    ASSERT_FALSE(names.empty()) << "no spellings that the host lists in this order";
+    LoadSettings(P);
+    EXPECT_FALSE(P.ConfigMissing);
+    EXPECT_EQ(P.Settings.FileSpec, names[c.Read]);
+    P.Settings.FileSpec = "SAVED";
+    SaveSettings(P);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      EXPECT_EQ(ReadFile(names[i]).rfind(i == c.Read ? "FILESPEC=SAVED\r\n" : FileNamed(names[i]), 0), 0u) << names[i];
+    }
+    EXPECT_EQ(DirectoryOrder().size(), names.size()) << "no file beside them";
+  }
 }
 
 TEST_F(ConfigFile, OnlyARegularFileIsPresent) {

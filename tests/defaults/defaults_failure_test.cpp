@@ -13,7 +13,9 @@
 
 #include "defaults/defaults.h"
 #include "defaults_fixture.h"
+#include "defaults_pictures.h"
 #include "shared_screens/shared_screens.h"
+#include "support/screen_picture.h"
 
 namespace fs = std::filesystem;
 using ::testing::MatchesRegex;
@@ -28,19 +30,14 @@ TEST_F(DefaultsFailure, DirectoryNamedLikeTheFileIsAbsentAndItsSaveStopsAtTheTit
   Keys.Type("\r");
   EXPECT_THROW(EditDefaults(P), ScriptExhausted);
   EXPECT_TRUE(P.ConfigMissing);
-  EXPECT_TRUE(HasText(41, 6, "*.*"));
-  EXPECT_TRUE(HasText(41, 12, "234"));
-  EXPECT_TRUE(HasText(15, 18, "Write These Values As Default to Configuration File"));
+  EXPECT_TRUE(picture::SameScreen(G(), picture::Overlay(picture::Parse(OpenedPicture), SaveQuestionOnBuiltInValues)));
 
   ShowTitleFrame(P, TitleMode::Plain);
   Keys.Type("\rY");
   EXPECT_EQ(ExitCodeOf([&] { EditDefaults(P); }), 103);
   EXPECT_THAT(Keys.StandardOutput, MatchesRegex("Runtime error 103 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n"));
   // Stopped at the title frame's first frame character: its bars are painted, no text is in them.
-  EXPECT_TRUE(HasText(1, 1, std::string(80, ' ')));
-  EXPECT_TRUE(HasText(1, 25, std::string(80, ' ')));
-  EXPECT_TRUE(HasColours(1, 25, 80, {0, 3}));
-  EXPECT_TRUE(HasBackground(2, 12, 78, 1));
+  EXPECT_TRUE(picture::SameScreen(G(), picture::TitleStoppedPicture));
   EXPECT_TRUE(fs::is_directory("KELVANOR.CFG"));
 }
 
@@ -117,15 +114,9 @@ TEST_F(DefaultsFailure, UnreadableFileStopsAtThePanelFrameBeforeAnyText) {
   // The open fails (13); the close of the file that is not open leaves 103.
   EXPECT_EQ(report.ExitCode, 103);
   EXPECT_THAT(report.StandardOutput, MatchesRegex("Runtime error 103 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n"));
-  const Grid& g = report.Screen;
   // Shadow and panel are painted; the frame, the captions, labels and values are not.
-  EXPECT_EQ(g.At(64, 10).Bg, 4);
-  EXPECT_EQ(g.At(30, 17).Bg, 4);
-  for (int row = 3; row <= 16; ++row) {
-    EXPECT_EQ(CellCodes(g, 11, row, 53), std::string(53, ' ')) << row << "\n" << DumpScreen(g);
-    for (int column = 11; column <= 63; ++column) EXPECT_EQ(g.At(column, row).Bg, 0) << column << "," << row;
-  }
-  EXPECT_EQ(CellCodes(g, 1, 1, 9), "Kelvanor!") << "the title frame before it stays";
+  EXPECT_TRUE(picture::SameScreen(report.Screen,
+                                  picture::Overlay(picture::Parse(picture::TitleFramePicture), PanelWithoutFrame)));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // LoadSettings over arbitrary bytes in "KELVANOR.CFG": it never crashes, never reports an error,
-// and every value it loads fits its field and holds no line end.
+// every value it loads fits its field and holds no line end, and saved it reads back the same.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -55,6 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(S.ReportLocation.size() <= 7, "ReportLocation longer than its 7 columns");
   Check(HoldsNoLineEnd(S.FileSpec) && HoldsNoLineEnd(S.SendListName) && HoldsNoLineEnd(S.ReportLocation),
         "a line end inside a value");
+  // What the program writes it reads back whole, the rate included.
+  SaveSettings(P);
+  Check(P.Io.PendingIoError == 0, "an error from saving");
+  ScriptedBackend again;
+  Program Q(again);
+  LoadSettings(Q);
+  Check(Q.Settings.FileSpec.str() == S.FileSpec.str() && Q.Settings.SendListName.str() == S.SendListName.str() &&
+            Q.Settings.ReportLocation.str() == S.ReportLocation.str() && Q.Settings.CharsPerSecond == S.CharsPerSecond,
+        "saved Settings read back otherwise");
   if (::fchdir(home) != 0) std::abort();
   ::close(home);
   return 0;

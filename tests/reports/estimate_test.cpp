@@ -20,11 +20,11 @@ TEST(Estimate, MinutesFieldsAt234CharactersPerSecond) {
 }
 
 TEST(Estimate, TotalIsTheSumOfTheUnroundedEstimates) {
-  MinutesTotal three(234);
+  MinutesTotal three;
   for (std::int64_t size : {1234567, 99999, 12345}) three.Add(EstimateMinutes(size, 234));
   EXPECT_EQ(MinutesField(three.Value(), 10, 1), "      95.9");
   // Each shows 0.0, together they make 0.1.
-  MinutesTotal small(234);
+  MinutesTotal small;
   for (int i = 0; i < 3; ++i) small.Add(EstimateMinutes(562, 234));
   EXPECT_EQ(MinutesField(EstimateMinutes(562, 234), 5, 1), "  0.0");
   EXPECT_EQ(MinutesField(small.Value(), 10, 1), "       0.1");
@@ -35,9 +35,16 @@ TEST(Estimate, TotalIsTheSumOfTheUnroundedEstimates) {
 TEST(Estimate, RateOfZeroOrBelowGivesNoEstimate) {
   for (std::int16_t rate : {std::int16_t{0}, std::int16_t{-1}, std::int16_t{-32768}}) {
     EXPECT_FALSE(EstimateMinutes(1234567, rate).has_value()) << rate;
-    MinutesTotal total(rate);
-    total.Add(EstimateMinutes(1234567, rate));
-    EXPECT_FALSE(total.Value().has_value()) << rate;
+    struct Case {
+      int Tagged;
+      const char* Total;  // field of 10
+    };
+    for (const Case& c : {Case{0, "       0.0"},  // no division takes place: nothing to add
+                          Case{1, "       n/a"}, Case{3, "       n/a"}}) {
+      MinutesTotal total;
+      for (int i = 0; i < c.Tagged; ++i) total.Add(EstimateMinutes(1234567, rate));
+      EXPECT_EQ(MinutesField(total.Value(), 10, 1), c.Total) << rate << ", " << c.Tagged << " tagged";
+    }
   }
   EXPECT_EQ(MinutesField(std::nullopt, 5, 1), "  n/a");
   EXPECT_EQ(MinutesField(std::nullopt, 10, 1), "       n/a");

@@ -4,6 +4,7 @@
 
 #include "reports/reports.h"
 #include "shared_screens/shared_screens.h"
+#include "support/screen_picture.h"
 #include "support/screen_test.h"
 #include "support/test_catalogue.h"
 
@@ -43,9 +44,9 @@ TEST_F(FileReportTest, NothingTaggedGivesTheTenLines) {
   EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 10);
   EXPECT_EQ(P.Io.PendingIoError, 0);
   // The notice still blinks at its place; the frame has no key help.
-  EXPECT_TRUE(HasText(29, 10, "Now Writing SENDTIME.TXT"));
-  EXPECT_TRUE(HasColours(29, 10, 24, {15, 1, true}));
-  EXPECT_TRUE(HasText(1, 25, std::string(80, ' ')));
+  Grid expected = picture::Parse(picture::TitleFramePicture);
+  picture::Put(expected, 29, 10, "Now Writing SENDTIME.TXT", {15, 1, true});
+  EXPECT_TRUE(picture::SameScreen(G(), expected));
 }
 
 TEST_F(FileReportTest, EntryLinesInTheirColumns) {
@@ -98,13 +99,25 @@ TEST_F(FileReportTest, OtherReportsLeaveItUntouched) {
   EXPECT_EQ(FileBytes("SENDTIME.TXT"), "earlier report");
 }
 
-TEST_F(FileReportTest, RateOfZeroWritesNoEstimate) {
-  P.Settings.CharsPerSecond = 0;
-  MakeCatalogue(P, {{"ARC.ZIP", 1234567}});
-  WriteTimeReport(P);
-  EXPECT_EQ(FileBytes("SENDTIME.TXT"), Header + Rule + "\r\n" +
-                                           "           ARC.ZIP             1234567 Bytes  for       n/a Minutes \r\n" +
-                                           Totals("         1", "   1234567", "       n/a"));
+TEST_F(FileReportTest, RateOfZeroOrBelowWritesNoEstimate) {
+  const std::string arc = "           ARC.ZIP             1234567 Bytes  for       n/a Minutes \r\n";
+  struct Case {
+    std::int16_t Rate;
+    bool Tagged;
+    std::string Bytes;
+  };
+  for (const Case& c : {
+           Case{0, true, Header + Rule + "\r\n" + arc + Totals("         1", "   1234567", "       n/a")},
+           Case{-1, true, Header + Rule + "\r\n" + arc + Totals("         1", "   1234567", "       n/a")},
+           // Nothing tagged: no division takes place, and the total is 0.0.
+           Case{0, false, Header + Rule + "\r\n" + Totals("         0", "         0", "       0.0")},
+           Case{-1, false, Header + Rule + "\r\n" + Totals("         0", "         0", "       0.0")},
+       }) {
+    P.Settings.CharsPerSecond = c.Rate;
+    MakeCatalogue(P, {{"ARC.ZIP", 1234567, c.Tagged}});
+    WriteTimeReport(P);
+    EXPECT_EQ(FileBytes("SENDTIME.TXT"), c.Bytes) << c.Rate << (c.Tagged ? ", tagged" : ", nothing tagged");
+  }
 }
 
 TEST_F(FileReportTest, ADirectoryInItsPlaceStopsTheExitScreenWith103) {
@@ -114,13 +127,13 @@ TEST_F(FileReportTest, ADirectoryInItsPlaceStopsTheExitScreenWith103) {
   WriteTimeReport(P);
   EXPECT_EQ(P.Io.PendingIoError, 103);
   EXPECT_TRUE(fs::is_empty("SENDTIME.TXT"));
-  EXPECT_TRUE(HasText(29, 10, "                        "));  // the notice never appeared
+  EXPECT_TRUE(picture::SameScreen(G(), picture::TitleFramePicture)) << "the notice never appeared";
   WriteSendList(P);
   EXPECT_TRUE(fs::exists("FILES.LST"));
   EXPECT_EQ(fs::file_size("FILES.LST"), 0u);
   EXPECT_EQ(ExitCodeOf([&] { ShowExitScreen(P); }), 103);
   EXPECT_EQ(Keys.StandardOutput.rfind("Runtime error 103 at ", 0), 0u) << Keys.StandardOutput;
-  EXPECT_FALSE(HasText(9, 5, "   This Program"));
+  EXPECT_TRUE(picture::SameScreen(G(), picture::AboutStoppedPicture));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "console/scripted_backend.h"
 #include "reports/reports.h"
 #include "shared_screens/shared_screens.h"
+#include "support/screen_picture.h"
 #include "support/screen_test.h"
 #include "support/test_catalogue.h"
 
@@ -27,26 +28,13 @@ constexpr Colours BlueOnGrey{1, 7};
 // The title frame, then text at window positions (window (2,3)-(78,22)).
 class Picture {
  public:
-  Picture() {
-    ScriptedBackend none;
-    Program blank(none);
-    ShowTitleFrame(blank, TitleMode::Plain);
-    G = blank.Screen.Screen();
-  }
   void Put(int column, int row, std::string_view text, Colours c = WhiteOnBlue) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      G.At(column + 1 + static_cast<int>(i), row + 2) =
-          Cell{static_cast<std::uint8_t>(text[i]), static_cast<std::uint8_t>(c.Fg), static_cast<std::uint8_t>(c.Bg),
-               c.Blink};
-    }
+    picture::Put(G, column + 1, row + 2, text, c);
   }
-  Grid G;
+  Grid G = picture::Parse(picture::TitleFramePicture);
 };
 
-::testing::AssertionResult SameScreen(const Grid& got, const Grid& expected) {
-  if (got == expected) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "got:\n" << DumpScreen(got) << "expected:\n" << DumpScreen(expected);
-}
+using picture::SameScreen;
 
 std::string EntryLine(int k) {
   char line[80];
@@ -175,20 +163,36 @@ TEST_F(ScreenReportTest, ControlBytesInNamesAreShownNotObeyed) {
   EXPECT_TRUE(SameScreen(Keys.Shown[0], expected.G));
 }
 
-TEST_F(ScreenReportTest, RateOfZeroShowsNoEstimate) {
-  MakeCatalogue(P, {{"ARC.ZIP", 1234567}, {"README.TXT", 99999}});
-  P.Settings.CharsPerSecond = 0;
-  Keys.PressCode(13);
-  ShowScreenReport(P);
-  ASSERT_EQ(Keys.Shown.size(), 1u);
-  Picture expected;
-  expected.Put(11, 4, "ARC.ZIP             1234567 Bytes  for       n/a Minutes ");
-  expected.Put(11, 5, "README.TXT            99999 Bytes  for       n/a Minutes ");
-  expected.Put(15, 8, "Total Files Tagged...........:          2");
-  expected.Put(15, 9, "Total Cumulative Bytes Is....:    1334566");
-  expected.Put(15, 10, "Total Time For All Files.....:        n/a Minutes");
-  expected.Put(25, 12, " Press Any Key to Continue ", BlueOnGrey);
-  EXPECT_TRUE(SameScreen(Keys.Shown[0], expected.G));
+TEST_F(ScreenReportTest, RateOfZeroOrBelowShowsNoEstimate) {
+  Picture tagged;
+  tagged.Put(11, 4, "ARC.ZIP             1234567 Bytes  for       n/a Minutes ");
+  tagged.Put(11, 5, "README.TXT            99999 Bytes  for       n/a Minutes ");
+  tagged.Put(15, 8, "Total Files Tagged...........:          2");
+  tagged.Put(15, 9, "Total Cumulative Bytes Is....:    1334566");
+  tagged.Put(15, 10, "Total Time For All Files.....:        n/a Minutes");
+  tagged.Put(25, 12, " Press Any Key to Continue ", BlueOnGrey);
+  // Nothing tagged: no division takes place, and the total is 0.0.
+  Picture none;
+  none.Put(15, 6, "Total Files Tagged...........:          0");
+  none.Put(15, 7, "Total Cumulative Bytes Is....:          0");
+  none.Put(15, 8, "Total Time For All Files.....:        0.0 Minutes");
+  none.Put(25, 10, " Press Any Key to Continue ", BlueOnGrey);
+  struct Case {
+    std::int16_t Rate;
+    bool Tagged;
+    const Picture& Expected;
+  };
+  for (const Case& c :
+       {Case{0, true, tagged}, Case{-32768, true, tagged}, Case{0, false, none}, Case{-1, false, none}}) {
+    SCOPED_TRACE(std::to_string(c.Rate) + (c.Tagged ? ", tagged" : ", nothing tagged"));
+    Keys.Shown.clear();
+    MakeCatalogue(P, {{"ARC.ZIP", 1234567, c.Tagged}, {"README.TXT", 99999, c.Tagged}});
+    P.Settings.CharsPerSecond = c.Rate;
+    Keys.PressCode(13);
+    ShowScreenReport(P);
+    ASSERT_EQ(Keys.Shown.size(), 1u);
+    EXPECT_TRUE(SameScreen(Keys.Shown[0], c.Expected.G));
+  }
 }
 
 }  // namespace

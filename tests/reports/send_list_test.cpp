@@ -7,6 +7,7 @@
 #include "platform/dir_search.h"
 #include "reports/reports.h"
 #include "shared_screens/shared_screens.h"
+#include "support/screen_picture.h"
 #include "support/screen_test.h"
 #include "support/test_catalogue.h"
 
@@ -132,6 +133,35 @@ TEST_F(SendListTest, EmptyNameWritesToStandardOutput) {
   EXPECT_EQ(FileBytes("captured"), "dl/ARC.ZIP     \r\n");
   EXPECT_EQ(P.Io.PendingIoError, 0);
   EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);  // no file but ours
+}
+
+// When standard output is the terminal, what goes there is drawn through the grid: a write past
+// it would be painted over by the next update. The program is built knowing it.
+TEST_F(SendListTest, EmptyNameOnTheTerminalDrawsTheLinesOnTheScreen) {
+  ScriptedBackend terminal;
+  terminal.StdoutIsScreen = true;
+  Program p(terminal);
+  p.Settings.SendListName = "";
+  p.SearchSpec = "dl/*.*";
+  MakeCatalogue(p, {{"ARC.ZIP", 10}, {"SKIP.ME", 10, false}, {"README.TXT", 30}});
+  std::fflush(stdout);
+  const int saved = ::dup(STDOUT_FILENO);
+  {
+    std::FILE* capture = std::fopen("captured", "w");
+    ::dup2(::fileno(capture), STDOUT_FILENO);
+    WriteSendList(p);
+    ::dup2(saved, STDOUT_FILENO);
+    std::fclose(capture);
+  }
+  ::close(saved);
+  EXPECT_EQ(FileBytes("captured"), "") << "nothing past the screen";
+  Grid expected;
+  picture::Put(expected, 1, 1, "dl/ARC.ZIP     ", {7, 0});
+  picture::Put(expected, 1, 2, "dl/README.TXT  ", {7, 0});
+  EXPECT_TRUE(picture::SameScreen(p.Screen.Screen(), expected));
+  EXPECT_EQ(p.Screen.CursorScreenColumn(), 1);
+  EXPECT_EQ(p.Screen.CursorScreenRow(), 3);
+  EXPECT_EQ(p.Io.PendingIoError, 0);
 }
 
 TEST_F(SendListTest, AFullDiskStopsTheExitScreenWith101) {
