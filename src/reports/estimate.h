@@ -47,6 +47,6 @@ void WalkCatalogue(Program& P, Handle&& handle) {
   P.CurrentEntry = P.FirstEntry;
   for (std::int32_t step = 1; step < P.EntryCount && P.CurrentEntry != nullptr; ++step) {
     if (IsTagged(*P.CurrentEntry)) handle(*P.CurrentEntry);
-    P.CurrentEntry = P.CurrentEntry->Next;
+    P.CurrentEntry = P.CatalogueStore.Follow(P.CurrentEntry->Next);
   }
 }

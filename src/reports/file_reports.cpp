@@ -34,7 +34,7 @@ void WriteReportLines(Program& P, Output& out, char rule, PageBreak&& pageBreak)
   MinutesTotal TotalMinutes(P.Settings.CharsPerSecond);
   WalkCatalogue(P, [&](const FileEntry& entry) {
     const std::optional<double> EntryMinutes = EstimateMinutes(entry.Size, P.Settings.CharsPerSecond);
-    out.WriteLine(std::string(EntryIndent) + EntryFields(ReportName(entry.Name), entry.Size, EntryMinutes));
+    out.WriteLine(std::string(EntryIndent) + EntryFields(ReportName(entry.Name()), entry.Size, EntryMinutes));
     pageBreak();
     TotalMinutes.Add(EntryMinutes);
   });

@@ -30,7 +30,7 @@ void ShowScreenReport(Program& P) {
   WalkCatalogue(P, [&](const FileEntry& entry) {
     const std::optional<double> EntryMinutes = EstimateMinutes(entry.Size, P.Settings.CharsPerSecond);
     C.MoveCursor(11, ScreenRow);
-    WriteInRow(C, EntryFields(ScreenName(entry.Name), entry.Size, EntryMinutes));
+    WriteInRow(C, EntryFields(ScreenName(entry.Name()), entry.Size, EntryMinutes));
     TotalMinutes.Add(EntryMinutes);
     if (++ScreenRow > LastEntryRow) {
       ScreenRow = FirstEntryRow;

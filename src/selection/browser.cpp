@@ -30,7 +30,7 @@ std::string ListRow(const FileEntry& entry) {
   std::string row = " ";
   row += entry.Mark;
   row.append(4, ' ');
-  row += ScreenName(entry.Name);
+  row += ScreenName(entry.Name());
   row.append(gap, ' ');
   row += size;
   row.append(after, ' ');
@@ -55,9 +55,20 @@ void MoveBar(Program& P, bool down) {
   WriteListRow(P, row);
   const int edge = down ? ListRows : 1;
   if (row == edge) P.Screen.ScrollRegion(down ? 0 : 1, 18, 9, 56, 19);
-  P.CurrentEntry = down ? P.CurrentEntry->Next : P.CurrentEntry->Prev;
+  P.CurrentEntry = P.CatalogueStore.Follow(down ? P.CurrentEntry->Next : P.CurrentEntry->Prev);
   SetColors(P.Screen, 15, 0);
   WriteBar(P, row == edge ? row : row + (down ? 1 : -1));
+}
+
+// The sizes of the tagged entries but the current one, in ring order.
+std::int64_t TaggedBytesOfOthers(Program& P) {
+  std::int64_t sum = 0;
+  const FileEntry* entry = P.FirstEntry;
+  for (std::int32_t step = 1; step < P.EntryCount && entry != nullptr; ++step) {
+    if (entry != P.CurrentEntry && entry->Mark == MarkTagged) sum = AddSizes(sum, entry->Size);
+    entry = P.CatalogueStore.Follow(entry->Next);
+  }
+  return sum;
 }
 
 }  // namespace
@@ -65,10 +76,12 @@ void MoveBar(Program& P, bool down) {
 void UpdateTotals(Program& P, bool Tagging) {
   if (Tagging) {
     ++P.TaggedCount;
-    P.TaggedBytes += P.CurrentEntry->Size;
+    P.TaggedBytes = AddSizes(P.TaggedBytes, P.CurrentEntry->Size);
   } else {
     --P.TaggedCount;
-    P.TaggedBytes -= P.CurrentEntry->Size;
+    // A total that stopped at the largest value no longer tells what is left without this entry:
+    // that is counted again from the marks.
+    P.TaggedBytes = P.TaggedBytes == INT64_MAX ? TaggedBytesOfOthers(P) : P.TaggedBytes - P.CurrentEntry->Size;
   }
 }
 
@@ -78,7 +91,7 @@ void BrowseCatalogue(Program& P) {
   ShadowPanel(screen, 20, 11, 59, 20, 0, 11);
   for (int row = 1;; ++row) {
     WriteListRow(P, row);
-    P.CurrentEntry = P.CurrentEntry->Next;
+    P.CurrentEntry = P.CatalogueStore.Follow(P.CurrentEntry->Next);
     if (row == ListRows || row + 1 == P.EntryCount) break;
   }
   P.CurrentEntry = P.FirstEntry;
@@ -100,7 +113,7 @@ void BrowseCatalogue(Program& P) {
     const std::uint8_t scan = screen.ReadKeyCode();
     if (scan == ScanCode::Up && P.CurrentEntry != P.FirstEntry) {
       MoveBar(P, false);
-    } else if (scan == ScanCode::Down && P.CurrentEntry->Next != P.FirstEntry) {
+    } else if (scan == ScanCode::Down && P.CatalogueStore.Follow(P.CurrentEntry->Next) != P.FirstEntry) {
       MoveBar(P, true);
     }
   }

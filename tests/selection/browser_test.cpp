@@ -58,7 +58,8 @@ class BrowserTest : public ::testing::Test {
   FileEntry& Entry(int k) { return P.CatalogueStore[k - 1]; }
 
   std::string ExpectedRow(int k) {
-    return std::string(" ") + Entry(k).Mark + "    " + Entry(k).Name + "       " + SizeIn8(Entry(k).Size) + "    ";
+    return std::string(" ") + Entry(k).Mark + "    " + std::string(Entry(k).Name()) + "       " +
+           SizeIn8(Entry(k).Size) + "    ";
   }
 
   // Runs the browser on what is scripted so far; false when it stopped waiting for more keys.

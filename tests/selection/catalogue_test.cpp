@@ -22,8 +22,8 @@ TEST_F(CatalogueTest, OneFileIsARingOfOne) {
   BuildCatalogue(P);
   EXPECT_EQ(P.EntryCount, 2);
   ASSERT_NE(P.FirstEntry, nullptr);
-  EXPECT_EQ(P.FirstEntry->Next, P.FirstEntry);
-  EXPECT_EQ(P.FirstEntry->Name, "A.TXT       ");  // five characters and seven blanks
+  EXPECT_EQ(P.CatalogueStore.Follow(P.FirstEntry->Next), P.FirstEntry);
+  EXPECT_EQ(P.FirstEntry->Name(), "A.TXT       ");  // five characters and seven blanks
   EXPECT_EQ(Walk(), (std::vector<NameAndSize>{{"A.TXT       ", 5}}));
   EXPECT_EQ(P.SearchDirectory, "");
   // White on blue is left for the browser's first rows.
@@ -106,7 +106,8 @@ TEST_F(CatalogueTest, DirectoryPartsGiveBareNamesAndTheHostDirectory) {
     BuildCatalogue(run);
     EXPECT_EQ(run.SearchDirectory, "Down/Zips/") << spec;
     EXPECT_EQ(run.EntryCount, 3) << spec;
-    std::set<std::string> names{run.FirstEntry->Name, run.FirstEntry->Next->Name};
+    std::set<std::string> names{std::string(run.FirstEntry->Name()),
+                                std::string(run.CatalogueStore.Follow(run.FirstEntry->Next)->Name())};
     EXPECT_EQ(names, (std::set<std::string>{"arc.zip     ", "Big.ZIP     "})) << spec;
   }
 }
@@ -126,8 +127,8 @@ TEST_F(CatalogueTest, NothingUsableGivesTheDialogUntilASpecificationMatches) {
     EXPECT_EQ(Keys.KeysLeft(), 0u) << spec;
     EXPECT_EQ(run.SearchSpec, "*.TXT") << spec;
     EXPECT_EQ(run.EntryCount, 2) << spec;
-    EXPECT_EQ(run.FirstEntry->Name, "good.txt    ") << spec;
-    EXPECT_EQ(run.FirstEntry->Next, run.FirstEntry) << spec;
+    EXPECT_EQ(run.FirstEntry->Name(), "good.txt    ") << spec;
+    EXPECT_EQ(run.CatalogueStore.Follow(run.FirstEntry->Next), run.FirstEntry) << spec;
   }
   EXPECT_EQ(Keys.Tones, std::vector<unsigned>(7, 700));
 }
