@@ -307,6 +307,47 @@ TEST_F(BrowserTest, SpaceTagsAndUntagsAndTheMarkStaysInTheListRow) {
   EXPECT_TRUE(PanelShows(1, 1));
 }
 
+// Sparse files can add up past the largest 64-bit value: the total stops there, never wraps, and
+// untagging brings it back to the exact sum as soon as that fits again. After every key the
+// totals agree with a recount of the marks.
+TEST_F(BrowserTest, TotalsSaturateAndComeBackWhenUntagged) {
+  constexpr std::int64_t Max = INT64_MAX;
+  const std::vector<std::int64_t> sizes = {Max - 5, 4, 3, Max, 1, std::int64_t{1} << 62, Max / 2};
+  MakeCatalogue(static_cast<int>(sizes.size()), [&](int k) { return sizes[k - 1]; });
+  std::mt19937 random(11);
+  std::vector<std::uint8_t> script;
+  for (int i = 0; i < 600; ++i) {
+    const int pick = random() % 5;
+    script.push_back(pick < 2 ? 32 : pick < 4 ? ScanCode::Down : ScanCode::Up);
+  }
+  std::size_t next = 0;
+  int saturated = 0, exactAgain = 0;
+  bool wasSaturated = false;
+  Keys.BeforeKey = [&] {
+    __extension__ using Wide = unsigned __int128;
+    Wide exact = 0;
+    int count = 0;
+    for (int k = 1; k <= static_cast<int>(sizes.size()); ++k) {
+      if (Entry(k).Mark == MarkTagged) exact += static_cast<Wide>(Entry(k).Size), ++count;
+    }
+    const std::int64_t want = exact > static_cast<Wide>(Max) ? Max : static_cast<std::int64_t>(exact);
+    ASSERT_EQ(P.TaggedBytes, want) << "after key " << next;
+    ASSERT_EQ(P.TaggedCount, count) << "after key " << next;
+    saturated += exact > static_cast<Wide>(Max);
+    exactAgain += wasSaturated && exact < static_cast<Wide>(Max);
+    wasSaturated = exact > static_cast<Wide>(Max);
+    if (next < script.size()) {
+      const std::uint8_t key = script[next++];
+      key == 32 ? Keys.PressCode(key) : Keys.PressScan(key);
+    }
+  };
+  EXPECT_FALSE(Browse());
+  EXPECT_EQ(next, script.size());
+  // The walk went past the largest value and came back below it, more than once.
+  EXPECT_GT(saturated, 10);
+  EXPECT_GT(exactAgain, 3);
+}
+
 TEST_F(BrowserTest, EscLeavesWithTheBarColoursAndTheCursorAfterTheBar) {
   MakeCatalogue(5);
   Play("dd\rlfxe");
