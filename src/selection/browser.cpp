@@ -9,7 +9,17 @@
 
 namespace {
 
-constexpr int ListRows = 11;
+struct Rectangle {
+  int Left, Top, Right, Bottom;
+};
+// The panel is the output window while the browser runs; its shadow lies three columns right and
+// two rows down (one at the bottom), and the rows scroll without the panel's first column.
+constexpr Rectangle ListPanel{17, 9, 56, 19};
+constexpr Rectangle ListShadow{ListPanel.Left + 3, ListPanel.Top + 2, ListPanel.Right + 3, ListPanel.Bottom + 1};
+constexpr Rectangle ScrolledRows{ListPanel.Left + 1, ListPanel.Top, ListPanel.Right, ListPanel.Bottom};
+constexpr int ListRows = ListPanel.Bottom - ListPanel.Top + 1;
+constexpr int PanelColour = 0, ShadowColour = 11;
+enum ScrollDirection { ScrollUp = 0, ScrollDown = 1 };
 // The panel is 40 columns wide; a row that wrote the 40th would wrap the cursor (and scroll the
 // panel on the last row), so no row may reach it.
 constexpr std::size_t RowLimit = 39;
@@ -54,7 +64,10 @@ void MoveBar(Program& P, bool down) {
   SetColors(P.Screen, 0, 15);
   WriteListRow(P, row);
   const int edge = down ? ListRows : 1;
-  if (row == edge) P.Screen.ScrollRegion(down ? 0 : 1, 18, 9, 56, 19);
+  if (row == edge) {
+    P.Screen.ScrollRegion(down ? ScrollUp : ScrollDown, ScrolledRows.Left, ScrolledRows.Top, ScrolledRows.Right,
+                          ScrolledRows.Bottom);
+  }
   P.CurrentEntry = P.CatalogueStore.Follow(down ? P.CurrentEntry->Next : P.CurrentEntry->Prev);
   SetColors(P.Screen, 15, 0);
   WriteBar(P, row == edge ? row : row + (down ? 1 : -1));
@@ -88,7 +101,7 @@ void UpdateTotals(Program& P, bool Tagging) {
 void BrowseCatalogue(Program& P) {
   Console& screen = P.Screen;
   P.CurrentEntry = P.FirstEntry;
-  ShadowPanel(screen, 20, 11, 59, 20, 0, 11);
+  ShadowPanel(screen, ListShadow.Left, ListShadow.Top, ListShadow.Right, ListShadow.Bottom, PanelColour, ShadowColour);
   for (int row = 1;; ++row) {
     WriteListRow(P, row);
     P.CurrentEntry = P.CatalogueStore.Follow(P.CurrentEntry->Next);
