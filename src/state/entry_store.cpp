@@ -17,7 +17,9 @@ FileEntry& EntryStore::emplace_back() {
   const EntryLink slot = Count & BlockMask;
   if (slot == 0 && (Count >> BlockShift) == Blocks.size()) {
     // Raw memory: pages of a block reach the process only as entries are written into them.
-    Blocks.emplace_back(static_cast<FileEntry*>(::operator new(sizeof(FileEntry) << BlockShift)));
+    std::unique_ptr<FileEntry, FreeBlock> block(
+        static_cast<FileEntry*>(::operator new(sizeof(FileEntry) << BlockShift)));
+    Blocks.push_back(std::move(block));  // owned before the list grows, which may fail too
   }
   FileEntry* entry = new (&Blocks[Count >> BlockShift].get()[slot]) FileEntry();
   ++Count;
@@ -45,12 +47,14 @@ void EntryStore::SetName(FileEntry& entry, std::string_view name) {
 const char* EntryStore::KeepName(std::string_view name) {
   // A name longer than a quarter block gets a block of its own, and the current one goes on.
   if (name.size() > NameBlockBytes / 4) {
-    NameBlocks.emplace_back(new char[name.size()]);
-    std::memcpy(NameBlocks.back().get(), name.data(), name.size());
+    std::unique_ptr<char[]> own(new char[name.size()]);
+    std::memcpy(own.get(), name.data(), name.size());
+    NameBlocks.push_back(std::move(own));
     return NameBlocks.back().get();
   }
   if (CurrentNames == nullptr || name.size() > NameBlockBytes - NameBlockUsed) {
-    NameBlocks.emplace_back(new char[NameBlockBytes]);
+    std::unique_ptr<char[]> block(new char[NameBlockBytes]);
+    NameBlocks.push_back(std::move(block));
     CurrentNames = NameBlocks.back().get();
     NameBlockUsed = 0;
   }
