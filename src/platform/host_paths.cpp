@@ -71,7 +71,7 @@ std::string ResolveOutputName(std::string_view name) {
   int error = 0;
   const std::optional<std::string> host = ResolveHostDirectory(directory, error);
   if (!host) return std::string(name);
-  const std::string given = *host + std::string(file);
+  std::string given = *host + std::string(file);
   if (Exists(given)) return given;
   const auto notDirectory = [](const std::string& path) { return !IsDirectory(path); };
   if (const std::optional<std::string> other = FindOtherCase(*host, file, notDirectory, error)) return *host + *other;
