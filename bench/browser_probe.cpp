@@ -3,6 +3,8 @@
 // directory on the same kind of terminal, from its start. Runs interleaved pairs and prints each
 // time, the medians and their ratio, and the program's peak memory when the browser stood.
 // Usage: browser_probe DIR PAIRS KELVANOR [NNN]   (DIR holds the files; KELVANOR.CFG is written there)
+//        browser_probe --stop term|ctrl-c DELAY_MS DIR RUNS KELVANOR: the time from SIGTERM or Ctrl-C,
+//        sent DELAY_MS after Enter while the search runs, to the end of the process.
 #include <dirent.h>
 #include <poll.h>
 #include <pty.h>
@@ -142,6 +144,38 @@ double Kelvanor(const std::string& dir, const std::string& binary, const Expecte
   return shown ? ms : -1;
 }
 
+// Enter, then after the delay a stop; the time from the stop to the end of the process.
+double StopDuringSearch(const std::string& dir, const std::string& binary, bool ctrlC, int delayMs) {
+  std::ofstream(dir + "/KELVANOR.CFG", std::ios::binary)
+      << "FILESPEC=NONE\r\nTAGFILE =NONE\r\nREPLOC  =SCREEN\r\nMYCPS   =234\r\n";
+  Child c = Start(dir, {binary});
+  if (!ReadUntilText(c, "Continue>")) return Failed(c, "Continue>");
+  [[maybe_unused]] ssize_t w = ::write(c.Master, "x", 1);
+  if (!ReadUntilText(c, "Your Defaults")) return Failed(c, "Your Defaults");
+  w = ::write(c.Master, "\r", 1);
+  if (!ReadUntilText(c, "Enter FileSpec")) return Failed(c, "Enter FileSpec");
+  w = ::write(c.Master, "*.*\r", 4);
+  ::usleep(static_cast<useconds_t>(delayMs) * 1000);
+  const Clock::time_point start = Clock::now();
+  if (ctrlC) {
+    w = ::write(c.Master, "\x03", 1);
+  } else {
+    ::kill(c.Pid, SIGTERM);
+  }
+  char buffer[65536];
+  while (::read(c.Master, buffer, sizeof buffer) > 0) {
+  }
+  int status = 0;
+  ::waitpid(c.Pid, &status, 0);
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  ::close(c.Master);
+  std::printf("stopped by %s: %s, after %.1f ms\n", ctrlC ? "Ctrl-C" : "SIGTERM",
+              WIFSIGNALED(status) ? ("signal " + std::to_string(WTERMSIG(status))).c_str()
+                                  : ("exit code " + std::to_string(WEXITSTATUS(status))).c_str(),
+              ms);
+  return ms;
+}
+
 double Nnn(const std::string& dir, const std::string& binary, const Expected& e) {
   const Clock::time_point start = Clock::now();
   Child c = Start(dir, {binary});
@@ -160,6 +194,19 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 7 && std::string(argv[1]) == "--stop") {
+    std::vector<double> times;
+    char* full = ::realpath(argv[6], nullptr);
+    const std::string binary = full != nullptr ? full : argv[6];
+    std::free(full);
+    for (int i = 0; i < std::max(1, std::atoi(argv[5])); ++i) {
+      const double ms = StopDuringSearch(argv[4], binary, std::string(argv[2]) == "ctrl-c", std::atoi(argv[3]));
+      if (ms < 0) return 1;
+      times.push_back(ms);
+    }
+    std::printf("median %.1f ms from the stop to the end\n", Median(times));
+    return 0;
+  }
   if (argc < 4) {
     std::fprintf(stderr, "usage: browser_probe DIR PAIRS KELVANOR [NNN]\n");
     return 2;
