@@ -10,7 +10,7 @@ compiler=clang++
 if command -v clang++-15 >/dev/null 2>&1; then compiler=clang++-15; fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKELVANOR_FUZZ=ON -DKELVANOR_TESTS=OFF >/dev/null
-targets="key_decoder_fuzz load_settings_fuzz program_fuzz"
+targets="key_decoder_fuzz load_settings_fuzz program_fuzz name_pattern_fuzz"
 for target in $targets; do cmake --build "$build" --target "$target"; done
 for target in $targets; do
   corpus="$build/corpus/$target"

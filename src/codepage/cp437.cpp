@@ -88,46 +88,89 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+std::optional<char32_t> DecodeUtf8At(std::string_view bytes, std::size_t& at) {
+  const auto b0 = static_cast<unsigned char>(bytes[at]);
+  int extra;
+  char32_t c;
+  if (b0 < 0x80) {
+    ++at;
+    return b0;
+  } else if ((b0 & 0xE0) == 0xC0) {
+    extra = 1, c = b0 & 0x1F;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    extra = 2, c = b0 & 0x0F;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    extra = 3, c = b0 & 0x07;
+  } else {
+    return std::nullopt;
+  }
+  if (at + extra >= bytes.size()) return std::nullopt;  // cut short
+  for (int k = 1; k <= extra; ++k) {
+    const auto b = static_cast<unsigned char>(bytes[at + k]);
+    if ((b & 0xC0) != 0x80) return std::nullopt;
+    c = (c << 6) | (b & 0x3F);
+  }
+  static constexpr char32_t Least[] = {0, 0x80, 0x800, 0x10000};
+  if (c < Least[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+  at += static_cast<std::size_t>(extra) + 1;
+  return c;
+}
+
 std::optional<std::u32string> DecodeUtf8(std::string_view bytes) {
   std::u32string out;
   for (std::size_t i = 0; i < bytes.size();) {
-    const auto b0 = static_cast<unsigned char>(bytes[i]);
-    int extra;
-    char32_t c;
-    if (b0 < 0x80) {
-      extra = 0, c = b0;
-    } else if ((b0 & 0xE0) == 0xC0) {
-      extra = 1, c = b0 & 0x1F;
-    } else if ((b0 & 0xF0) == 0xE0) {
-      extra = 2, c = b0 & 0x0F;
-    } else if ((b0 & 0xF8) == 0xF0) {
-      extra = 3, c = b0 & 0x07;
-    } else {
-      return std::nullopt;
-    }
-    if (i + extra >= bytes.size()) return std::nullopt;  // cut short
-    for (int k = 1; k <= extra; ++k) {
-      const auto b = static_cast<unsigned char>(bytes[i + k]);
-      if ((b & 0xC0) != 0x80) return std::nullopt;
-      c = (c << 6) | (b & 0x3F);
-    }
-    static constexpr char32_t Least[] = {0, 0x80, 0x800, 0x10000};
-    if (c < Least[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-    out += c;
-    i += extra + 1;
+    const std::optional<char32_t> c = DecodeUtf8At(bytes, i);
+    if (!c) return std::nullopt;
+    out += *c;
   }
   return out;
 }
 
-std::string HostNameToCp437(std::string_view name) {
-  const std::optional<std::u32string> decoded = DecodeUtf8(name);
-  if (!decoded) return std::string(name);  // not UTF-8: byte by byte
-  std::string out;
-  out.reserve(decoded->size());
-  for (char32_t c : *decoded) {
+namespace {
+bool IsAscii(std::string_view bytes) {
+  for (char b : bytes) {
+    if (static_cast<unsigned char>(b) >= 0x80) return false;
+  }
+  return true;
+}
+
+bool IsUtf8(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (!DecodeUtf8At(bytes, i)) return false;
+  }
+  return true;
+}
+}  // namespace
+
+std::size_t HostNameToCp437(std::string_view name, char* out) {
+  if (IsAscii(name) || !IsUtf8(name)) {  // ASCII is its own form; anything not UTF-8 goes byte by byte
+    std::copy(name.begin(), name.end(), out);
+    return name.size();
+  }
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < name.size();) {
+    const char32_t c = *DecodeUtf8At(name, i);
     // Control characters keep their own codes, whose glyphs tell them apart (27 shows as an arrow).
     const bool control = c < 0x20 || c == 0x7F;
-    out += static_cast<char>(control ? static_cast<std::uint8_t>(c) : UnicodeToCp437(c).value_or('?'));
+    out[length++] = static_cast<char>(control ? static_cast<std::uint8_t>(c) : UnicodeToCp437(c).value_or('?'));
   }
+  return length;
+}
+
+std::string HostNameToCp437(std::string_view name) {
+  std::string out(name.size(), '\0');
+  out.resize(HostNameToCp437(name, out.data()));
   return out;
+}
+
+bool HasControlCharacter(std::string_view name) {
+  for (std::size_t i = 0; i < name.size();) {
+    const std::size_t at = i;
+    const std::optional<char32_t> c = DecodeUtf8At(name, i);
+    // A byte that starts no UTF-8 character stands for itself; 0x80-0x9F are then the C1 controls.
+    const char32_t code = c ? *c : static_cast<unsigned char>(name[at]);
+    if (!c) i = at + 1;
+    if (code < 0x20 || code == 0x7F || (code >= 0x80 && code <= 0x9F)) return true;
+  }
+  return false;
 }

@@ -1,76 +1,114 @@
-// The directory search on a POSIX host: one readdir pass, wildcard names matched without regard
-// to ASCII case, directory components resolved the same way.
+// The directory search on a POSIX host: one readdir pass in directory order, names matched by
+// their code page 437 form, sizes looked up a few batches ahead of the caller.
 #include "platform/dir_search.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <array>
 #include <cerrno>
-#include <vector>
+#include <optional>
 
+#include "codepage/cp437.h"
+#include "platform/host_handles.h"
+#include "platform/host_paths.h"
+#include "platform/host_wait.h"
 #include "platform/name_pattern.h"
-
-struct SearchState {
-  DIR* Directory = nullptr;
-  std::string Pattern;
-  ~SearchState() {
-    if (Directory != nullptr) closedir(Directory);
-  }
-};
+#include "platform/size_lookups.h"
 
 namespace {
+constexpr std::size_t BatchNames = 256;
+constexpr std::size_t BatchesAhead = 8;
+// Entries read between two looks for the break key and the ending signals.
+constexpr unsigned long StopCheckEvery = 64;
 
-bool IsDirectory(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+// What may be a regular file: the type the directory gives, or none where the file system gives
+// none; links are followed by the size look-up.
+bool MayBeFile(const dirent& entry) {
+  return entry.d_type == DT_REG || entry.d_type == DT_LNK || entry.d_type == DT_UNKNOWN;
 }
-
-// The directory part resolved on the host: each component as typed when it exists, otherwise the
-// first entry of its parent that names a directory in another letter case. Nothing on failure.
-std::optional<std::string> ResolveDirectory(std::string_view typed, int& error) {
-  std::string path;
-  std::size_t pos = 0;
-  if (!typed.empty() && (typed[0] == '/' || typed[0] == '\\')) {
-    path = "/";
-    pos = 1;
-  }
-  while (pos < typed.size()) {
-    std::size_t end = typed.find_first_of("/\\", pos);
-    if (end == std::string_view::npos) end = typed.size();
-    const std::string component(typed.substr(pos, end - pos));
-    pos = end + 1;
-    if (component.empty()) continue;
-    if (IsDirectory(path + component)) {
-      path += component + "/";
-      continue;
-    }
-    DIR* parent = ::opendir(path.empty() ? "." : path.c_str());
-    if (parent == nullptr) {
-      error = errno;
-      return std::nullopt;
-    }
-    std::optional<std::string> found;
-    while (const dirent* entry = ::readdir(parent)) {
-      if (SameNameIgnoringCase(entry->d_name, component) && IsDirectory(path + entry->d_name)) {
-        found = entry->d_name;
-        break;
-      }
-    }
-    ::closedir(parent);
-    if (!found) {
-      error = ENOENT;
-      return std::nullopt;
-    }
-    path += *found + "/";
-  }
-  return path;
-}
-
 }  // namespace
 
-void FindFirstMatch(std::string_view fileSpec, std::uint16_t, MatchRecord& match) {
+class SearchState {
+ public:
+  SearchState(UniqueDir directory, std::string_view pattern, HostWaiter* waiter)
+      : Directory(std::move(directory)), Pattern(pattern), Waiter(waiter), Lookups(::dirfd(Directory.get())) {}
+
+  // The next match in directory order into match; false at the end, with error 0 or the host's.
+  bool Next(MatchRecord& match, int& error) {
+    for (;;) {
+      if (InFlight == 0) {
+        if (!Ended) Prime();
+        if (InFlight == 0) {
+          error = ReadError;
+          return false;
+        }
+      }
+      LookupBatch& batch = Ring[Head];
+      if (Delivered == 0) Lookups.Wait(batch);
+      while (Delivered < batch.Count()) {
+        const std::size_t i = Delivered++;
+        if (batch.Size(i) < 0) continue;
+        match.Name.assign(batch.Name(i));
+        match.Size = batch.Size(i);
+        match.Time = batch.Time(i);
+        match.Attribute = 0;
+        match.Status = 0;
+        return true;
+      }
+      // Every batch but this one is in flight, so refilled it is the last in directory order.
+      --InFlight;
+      Delivered = 0;
+      if (!Ended) Refill(batch);
+      Head = (Head + 1) % BatchesAhead;
+    }
+  }
+
+ private:
+  void Prime() {
+    for (std::size_t i = 0; i < BatchesAhead && !Ended; ++i) Refill(Ring[(Head + i) % BatchesAhead]);
+  }
+
+  void Refill(LookupBatch& batch) {
+    batch.Clear();
+    while (batch.Count() < BatchNames) {
+      if (Waiter != nullptr && EntriesRead % StopCheckEvery == 0) Waiter->CheckStop();
+      ++EntriesRead;
+      errno = 0;
+      const dirent* entry = ::readdir(Directory.get());
+      if (entry == nullptr) {
+        Ended = true;
+        ReadError = errno;
+        break;
+      }
+      // Names with a control character are never matches: no screen, report or list line may
+      // carry one.
+      if (MayBeFile(*entry) && Pattern.Matches(entry->d_name) && !HasControlCharacter(entry->d_name)) {
+        batch.Add(entry->d_name);
+      }
+    }
+    if (batch.Count() == 0) return;
+    Lookups.Submit(batch);
+    ++InFlight;
+  }
+
+  UniqueDir Directory;
+  NamePattern Pattern;
+  HostWaiter* Waiter;
+  std::array<LookupBatch, BatchesAhead> Ring;
+  std::size_t Head = 0, InFlight = 0, Delivered = 0;
+  unsigned long EntriesRead = 0;
+  bool Ended = false;
+  int ReadError = 0;
+  // Last, so its threads have stopped before the batches and the directory go.
+  SizeLookups Lookups;
+};
+
+MatchRecord::MatchRecord() = default;
+MatchRecord::MatchRecord(MatchRecord&&) noexcept = default;
+MatchRecord& MatchRecord::operator=(MatchRecord&&) noexcept = default;
+MatchRecord::~MatchRecord() = default;
+
+void FindFirstMatch(std::string_view fileSpec, std::uint16_t, MatchRecord& match, HostWaiter* waiter) {
   // A drive names no host directory.
   if (fileSpec.size() >= 2 && fileSpec[1] == ':') {
     match.Status = ENOENT;
@@ -80,52 +118,32 @@ void FindFirstMatch(std::string_view fileSpec, std::uint16_t, MatchRecord& match
   const std::string_view directory = cut == std::string_view::npos ? std::string_view() : fileSpec.substr(0, cut + 1);
   const std::string_view pattern = cut == std::string_view::npos ? fileSpec : fileSpec.substr(cut + 1);
   int error = 0;
-  const std::optional<std::string> host = ResolveDirectory(directory, error);
+  const std::optional<std::string> host = ResolveHostDirectory(directory, error);
   if (!host) {
     match.Status = error;
     return;
   }
-  auto state = std::make_shared<SearchState>();
-  state->Pattern = pattern;
-  state->Directory = ::opendir(host->empty() ? "." : host->c_str());
-  if (state->Directory == nullptr) {
+  UniqueDir opened(::opendir(host->empty() ? "." : host->c_str()));
+  if (!opened) {
     match.Status = errno;
     return;
   }
-  // A failed call leaves the record as it was, the status aside.
-  MatchRecord attempt = match;
-  attempt.State = std::move(state);
-  attempt.HostDirectory = *host;
-  FindNextMatch(attempt);
-  if (attempt.Status == 0) {
-    match = std::move(attempt);
-  } else {
-    match.Status = attempt.Status;
+  auto state = std::make_unique<SearchState>(std::move(opened), pattern, waiter);
+  // The record is only written once there is a match: a failed call leaves it as it was.
+  if (!state->Next(match, error)) {
+    match.Status = error != 0 ? error : SearchExhausted;
+    return;
   }
+  match.State = std::move(state);
+  match.HostDirectory = *host;
 }
 
 void FindNextMatch(MatchRecord& match) {
-  SearchState* state = match.State.get();
-  if (state == nullptr || state->Directory == nullptr) {
+  int error = 0;
+  if (match.State == nullptr) {
     match.Status = SearchExhausted;
-    return;
+  } else if (!match.State->Next(match, error)) {
+    match.Status = error != 0 ? error : SearchExhausted;
+    match.State.reset();  // the directory and the threads go at once
   }
-  const int dirFd = ::dirfd(state->Directory);
-  errno = 0;
-  while (const dirent* entry = ::readdir(state->Directory)) {
-    if (!NameMatchesPattern(state->Pattern, entry->d_name)) continue;
-    if (entry->d_type != DT_REG && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) continue;
-    struct stat st {};
-    if (::fstatat(dirFd, entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
-    match.Name = entry->d_name;
-    match.Size = st.st_size;
-    match.Time = static_cast<std::uint32_t>(st.st_mtime);
-    match.Attribute = 0;
-    match.Status = 0;
-    return;
-  }
-  const int error = errno;
-  ::closedir(state->Directory);
-  state->Directory = nullptr;
-  match.Status = error != 0 ? error : SearchExhausted;
 }

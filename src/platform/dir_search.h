@@ -3,14 +3,20 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
-struct SearchState;  // the search's private state: lets it continue
+class HostWaiter;
+class SearchState;  // the search's private state: lets it continue
 
 struct MatchRecord {
-  std::shared_ptr<SearchState> State;
+  MatchRecord();
+  MatchRecord(MatchRecord&&) noexcept;
+  MatchRecord& operator=(MatchRecord&&) noexcept;
+  ~MatchRecord();
+
+  // Owned by this record alone: a search is continued through one record only.
+  std::unique_ptr<SearchState> State;
   std::uint8_t Attribute = 0;
   std::uint32_t Time = 0;
   std::int64_t Size = 0;
@@ -27,6 +33,9 @@ constexpr std::uint16_t AttributeNone = 0;
 // Status when the search has no (more) matches.
 constexpr int SearchExhausted = 18;
 
-void FindFirstMatch(std::string_view fileSpec, std::uint16_t attributes, MatchRecord& match);
+// A failed call changes nothing in the record but Status. With a waiter, the search looks for the
+// break key and the ending signals between entries (CheckStop throws ProgramExit).
+void FindFirstMatch(std::string_view fileSpec, std::uint16_t attributes, MatchRecord& match,
+                    HostWaiter* waiter = nullptr);
 void FindNextMatch(MatchRecord& match);
 inline int SearchStatus(const MatchRecord& match) { return match.Status; }

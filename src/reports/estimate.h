@@ -65,8 +65,9 @@ void WalkCatalogue(Program& P, Handle&& handle) {
   P.CurrentEntry = P.FirstEntry;
   for (std::int32_t step = 1; step < P.EntryCount && P.CurrentEntry != nullptr; ++step) {
     // The next entry is fetched while this one is handled: a large catalogue is not in cache.
-    __builtin_prefetch(P.CurrentEntry->Next);
+    FileEntry* next = P.CatalogueStore.Follow(P.CurrentEntry->Next);
+    __builtin_prefetch(next);
     if (IsTagged(*P.CurrentEntry)) handle(*P.CurrentEntry);
-    P.CurrentEntry = P.CurrentEntry->Next;
+    P.CurrentEntry = next;
   }
 }

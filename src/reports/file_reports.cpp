@@ -51,7 +51,7 @@ class EntryLines {
 
   // The code page 437 form of a name is never longer than the host's bytes.
   static std::size_t Room(const FileEntry& entry) {
-    return sizeof EntryIndent - 1 + std::max(entry.Name.size(), NameCells) + EntryFieldsRoom + 2;
+    return sizeof EntryIndent - 1 + std::max(entry.Name().size(), NameCells) + EntryFieldsRoom + 2;
   }
   bool HasRoomFor(const FileEntry& entry) const { return Used + Room(entry) <= Block.size(); }
 
@@ -59,7 +59,7 @@ class EntryLines {
     if (!HasRoomFor(entry)) Block.resize(Used + Room(entry));
     // An ASCII name is its own code page 437 form; only other names need converting.
     std::string converted;
-    std::string_view name = entry.Name;
+    std::string_view name = entry.Name();
     if (!IsAscii(name)) name = converted = ReportName(name);
     char* out = Block.data() + Used;
     std::memcpy(out, EntryIndent, sizeof EntryIndent - 1);

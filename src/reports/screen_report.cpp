@@ -35,7 +35,7 @@ void ShowScreenReport(Program& P) {
   WalkCatalogue(P, [&](const FileEntry& entry) {
     const std::optional<double> EntryMinutes = EstimateMinutes(entry.Size, P.Settings.CharsPerSecond);
     C.MoveCursor(EntryColumn, ScreenRow);
-    WriteInRow(C, EntryFields(ScreenName(entry.Name), entry.Size, P.Settings.CharsPerSecond));
+    WriteInRow(C, EntryFields(ScreenName(entry.Name()), entry.Size, P.Settings.CharsPerSecond));
     TotalMinutes.Add(EntryMinutes);
     if (++ScreenRow > LastEntryRow) {
       ScreenRow = FirstEntryRow;

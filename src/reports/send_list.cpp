@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "platform/host_paths.h"
 #include "platform/text_file.h"
 #include "reports/estimate.h"
 #include "reports/reports.h"
@@ -30,9 +31,10 @@ std::string SendListPrefix(std::string_view SearchSpec, std::string_view SearchD
 
 void WriteSendList(Program& P) {
   TextFile list(P.Io);
-  list.OpenForWriting(P.Settings.SendListName.str());
+  // The editor gives capitals: an existing directory or list spelt otherwise on the host is used.
+  list.OpenForWriting(ResolveOutputName(P.Settings.SendListName.str()));
   const std::string prefix = SendListPrefix(P.SearchSpec, P.SearchDirectory);
-  WalkCatalogue(P, [&](const FileEntry& entry) { list.WriteLine(prefix + entry.Name); });
+  WalkCatalogue(P, [&](const FileEntry& entry) { list.WriteLine(std::string(prefix).append(entry.Name())); });
   list.Flush();
   list.Close();
 }

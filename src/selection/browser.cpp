@@ -9,7 +9,17 @@
 
 namespace {
 
-constexpr int ListRows = 11;
+struct Rectangle {
+  int Left, Top, Right, Bottom;
+};
+// The panel is the output window while the browser runs; its shadow lies three columns right and
+// two rows down (one at the bottom), and the rows scroll without the panel's first column.
+constexpr Rectangle ListPanel{17, 9, 56, 19};
+constexpr Rectangle ListShadow{ListPanel.Left + 3, ListPanel.Top + 2, ListPanel.Right + 3, ListPanel.Bottom + 1};
+constexpr Rectangle ScrolledRows{ListPanel.Left + 1, ListPanel.Top, ListPanel.Right, ListPanel.Bottom};
+constexpr int ListRows = ListPanel.Bottom - ListPanel.Top + 1;
+constexpr int PanelColour = 0, ShadowColour = 11;
+enum ScrollDirection { ScrollUp = 0, ScrollDown = 1 };
 // The panel is 40 columns wide; a row that wrote the 40th would wrap the cursor (and scroll the
 // panel on the last row), so no row may reach it.
 constexpr std::size_t RowLimit = 39;
@@ -30,7 +40,7 @@ std::string ListRow(const FileEntry& entry) {
   std::string row = " ";
   row += entry.Mark;
   row.append(4, ' ');
-  row += ScreenName(entry.Name);
+  row += ScreenName(entry.Name());
   row.append(gap, ' ');
   row += size;
   row.append(after, ' ');
@@ -54,10 +64,24 @@ void MoveBar(Program& P, bool down) {
   SetColors(P.Screen, 0, 15);
   WriteListRow(P, row);
   const int edge = down ? ListRows : 1;
-  if (row == edge) P.Screen.ScrollRegion(down ? 0 : 1, 18, 9, 56, 19);
-  P.CurrentEntry = down ? P.CurrentEntry->Next : P.CurrentEntry->Prev;
+  if (row == edge) {
+    P.Screen.ScrollRegion(down ? ScrollUp : ScrollDown, ScrolledRows.Left, ScrolledRows.Top, ScrolledRows.Right,
+                          ScrolledRows.Bottom);
+  }
+  P.CurrentEntry = P.CatalogueStore.Follow(down ? P.CurrentEntry->Next : P.CurrentEntry->Prev);
   SetColors(P.Screen, 15, 0);
   WriteBar(P, row == edge ? row : row + (down ? 1 : -1));
+}
+
+// The sizes of the tagged entries but the current one, in ring order.
+std::int64_t TaggedBytesOfOthers(Program& P) {
+  std::int64_t sum = 0;
+  const FileEntry* entry = P.FirstEntry;
+  for (std::int32_t step = 1; step < P.EntryCount && entry != nullptr; ++step) {
+    if (entry != P.CurrentEntry && entry->Mark == MarkTagged) sum = AddSizes(sum, entry->Size);
+    entry = P.CatalogueStore.Follow(entry->Next);
+  }
+  return sum;
 }
 
 }  // namespace
@@ -65,20 +89,22 @@ void MoveBar(Program& P, bool down) {
 void UpdateTotals(Program& P, bool Tagging) {
   if (Tagging) {
     ++P.TaggedCount;
-    P.TaggedBytes += P.CurrentEntry->Size;
+    P.TaggedBytes = AddSizes(P.TaggedBytes, P.CurrentEntry->Size);
   } else {
     --P.TaggedCount;
-    P.TaggedBytes -= P.CurrentEntry->Size;
+    // A total that stopped at the largest value no longer tells what is left without this entry:
+    // that is counted again from the marks.
+    P.TaggedBytes = P.TaggedBytes == INT64_MAX ? TaggedBytesOfOthers(P) : P.TaggedBytes - P.CurrentEntry->Size;
   }
 }
 
 void BrowseCatalogue(Program& P) {
   Console& screen = P.Screen;
   P.CurrentEntry = P.FirstEntry;
-  ShadowPanel(screen, 20, 11, 59, 20, 0, 11);
+  ShadowPanel(screen, ListShadow.Left, ListShadow.Top, ListShadow.Right, ListShadow.Bottom, PanelColour, ShadowColour);
   for (int row = 1;; ++row) {
     WriteListRow(P, row);
-    P.CurrentEntry = P.CurrentEntry->Next;
+    P.CurrentEntry = P.CatalogueStore.Follow(P.CurrentEntry->Next);
     if (row == ListRows || row + 1 == P.EntryCount) break;
   }
   P.CurrentEntry = P.FirstEntry;
@@ -100,7 +126,7 @@ void BrowseCatalogue(Program& P) {
     const std::uint8_t scan = screen.ReadKeyCode();
     if (scan == ScanCode::Up && P.CurrentEntry != P.FirstEntry) {
       MoveBar(P, false);
-    } else if (scan == ScanCode::Down && P.CurrentEntry->Next != P.FirstEntry) {
+    } else if (scan == ScanCode::Down && P.CatalogueStore.Follow(P.CurrentEntry->Next) != P.FirstEntry) {
       MoveBar(P, true);
     }
   }

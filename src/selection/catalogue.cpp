@@ -23,8 +23,8 @@ FileEntry* NewEntry(Program& P) { return &P.CatalogueStore.emplace_back(); }
 void FillEntry(Program& P, const MatchRecord& match) {
   FileEntry& entry = *P.CurrentEntry;
   entry.Index = P.EntryCount;
-  entry.Name = match.Name;  // whole: the send list and the report file need it so
-  if (entry.Name.size() < NameCells) PadName(P);
+  P.CatalogueStore.SetName(entry, match.Name);  // whole: the send list and the report file need it so
+  if (entry.Name().size() < NameCells) PadName(P);
   entry.Size = match.Size;
 }
 
@@ -32,15 +32,18 @@ void FillEntry(Program& P, const MatchRecord& match) {
 
 void ClearEntry(Program& P) {
   FileEntry& entry = *P.CurrentEntry;
-  entry.Name.assign(NameCells, ' ');
+  P.CatalogueStore.SetName(entry, std::string_view("            ", NameCells));
   entry.Size = 0;
   entry.Index = 0;
   entry.Mark = MarkUntagged;
 }
 
 void PadName(Program& P) {
-  std::string& name = P.CurrentEntry->Name;
-  if (name.size() < NameCells) name.append(NameCells - name.size(), ' ');
+  FileEntry& entry = *P.CurrentEntry;
+  if (entry.Name().size() >= NameCells) return;
+  std::string name(entry.Name());
+  name.append(NameCells - name.size(), ' ');
+  P.CatalogueStore.SetName(entry, name);
 }
 
 void BuildCatalogue(Program& P) {
@@ -49,7 +52,9 @@ void BuildCatalogue(Program& P) {
   try {
     MatchRecord match;
     for (;;) {
-      FindFirstMatch(P.SearchSpec, AttributeNone, match);
+      // The search-spec panel stands on the terminal while a large directory is read.
+      P.Screen.Present();
+      FindFirstMatch(P.SearchSpec, AttributeNone, match, P.Io.Waiter);
       if (SkipEmptyFiles(match)) break;
       NoFilesDialog(P);
     }
@@ -64,14 +69,15 @@ void BuildCatalogue(Program& P) {
       const bool more = SkipEmptyFiles(match);
       ++P.EntryCount;
       if (!more) break;
+      const EntryLink previous = P.CatalogueStore.size() - 1;
       FileEntry* entry = NewEntry(P);
-      entry->Prev = P.CurrentEntry;
-      P.CurrentEntry->Next = entry;
+      entry->Prev = previous;
+      P.CurrentEntry->Next = previous + 1;
       P.CurrentEntry = entry;
       ClearEntry(P);
       FillEntry(P, match);
     }
-    P.CurrentEntry->Next = P.FirstEntry;
+    P.CurrentEntry->Next = 0;  // FirstEntry
   } catch (const std::bad_alloc&) {
     StopWithRunTimeError(P.Screen, ErrorOutOfMemory);
   }

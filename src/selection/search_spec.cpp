@@ -9,6 +9,20 @@ namespace {
 constexpr unsigned ToneHertz = 700;
 constexpr unsigned ToneMs = 50;
 
+// Screen positions the prompt and the dialog share.
+constexpr int HeadingColumn = 30, HeadingRow = 3;
+constexpr std::size_t HeadingWidth = 14;
+constexpr int FieldRow = 5;
+constexpr int FieldColumn = 26;   // the shown file spec; the dialog clears it
+constexpr int ChoiceColumn = 28;  // "Reenter", and where the new file spec is typed
+constexpr int ExitColumn = 41;
+// The panel (columns 24 to 50, rows 4 to 6) with its shadow, as ShadowPanel takes it; the frame
+// inside it leaves the panel's last column plain.
+constexpr int ShadowLeft = 27, ShadowTop = 6, ShadowRight = 53, ShadowBottom = 7;
+constexpr int PanelColour = 11, ShadowColour = 0;
+constexpr int FrameRight = 26, FrameBottom = 3, DoubleLine = 2;
+constexpr int WindowFieldColumn = FieldColumn - (ShadowLeft - 3) + 1, WindowFieldRow = FieldRow - (ShadowTop - 2) + 1;
+
 enum class Choice { Reenter, Exit };
 
 void WriteAt(Console& screen, int column, int row, std::string_view text) {
@@ -21,12 +35,12 @@ void WriteAt(Console& screen, int column, int row, std::string_view text) {
 void PromptSearchSpec(Program& P, char Mode) {
   Console& screen = P.Screen;
   FullScreen(screen);
-  screen.MoveCursor(30, 3);
+  screen.MoveCursor(HeadingColumn, HeadingRow);
   SetColors(screen, 1, 15);
   screen.WriteText("Enter FileSpec\r\n");
-  ShadowPanel(screen, 27, 6, 53, 7, 11, 0);
-  DrawFrame(screen, 1, 1, 26, 3, 2, 15);
-  screen.MoveCursor(3, 2);
+  ShadowPanel(screen, ShadowLeft, ShadowTop, ShadowRight, ShadowBottom, PanelColour, ShadowColour);
+  DrawFrame(screen, 1, 1, FrameRight, FrameBottom, DoubleLine, 15);
+  screen.MoveCursor(WindowFieldColumn, WindowFieldRow);
   if (Mode == 'N') {
     P.SearchSpec = screen.ReadInputLine(decltype(P.SearchSpec)::Capacity);
   } else {
@@ -42,13 +56,13 @@ void NoFilesDialog(Program& P) {
   screen.StartTone(ToneHertz);
   screen.WaitMs(ToneMs);
   screen.StopTone();
-  WriteAt(screen, 30, 3, "No Files Found");
-  screen.MoveCursor(26, 5);
+  WriteAt(screen, HeadingColumn, HeadingRow, "No Files Found");
+  screen.MoveCursor(FieldColumn, FieldRow);
   SetColors(screen, 11, 15);
   screen.WriteText(std::string(18, ' '));
-  WriteAt(screen, 28, 5, "Reenter  or  Exit");
+  WriteAt(screen, ChoiceColumn, FieldRow, "Reenter  or  Exit");
   SetColors(screen, 1, 15);
-  WriteAt(screen, 28, 5, "Reenter");
+  WriteAt(screen, ChoiceColumn, FieldRow, "Reenter");
 
   Choice choice = Choice::Reenter;
   for (;;) {
@@ -58,15 +72,15 @@ void NoFilesDialog(Program& P) {
     const std::uint8_t scan = screen.ReadKeyCode();
     if (scan == ScanCode::Right && choice == Choice::Reenter) {
       SetColors(screen, 11, 15);
-      WriteAt(screen, 28, 5, "Reenter");
+      WriteAt(screen, ChoiceColumn, FieldRow, "Reenter");
       SetColors(screen, 1, 15);
-      WriteAt(screen, 41, 5, "Exit");
+      WriteAt(screen, ExitColumn, FieldRow, "Exit");
       choice = Choice::Exit;
     } else if (scan == ScanCode::Left && choice == Choice::Exit) {
       SetColors(screen, 11, 15);
-      WriteAt(screen, 41, 5, "Exit");
+      WriteAt(screen, ExitColumn, FieldRow, "Exit");
       SetColors(screen, 1, 15);
-      WriteAt(screen, 28, 5, "Reenter");
+      WriteAt(screen, ChoiceColumn, FieldRow, "Reenter");
       choice = Choice::Reenter;
     }
   }
@@ -78,10 +92,10 @@ void NoFilesDialog(Program& P) {
     throw ProgramExit{0};
   }
   SetColors(screen, 1, 15);
-  WriteAt(screen, 30, 3, std::string(14, ' '));
-  WriteAt(screen, 30, 3, "Enter FileSpec\r\n");
+  WriteAt(screen, HeadingColumn, HeadingRow, std::string(HeadingWidth, ' '));
+  WriteAt(screen, HeadingColumn, HeadingRow, "Enter FileSpec\r\n");
   SetColors(screen, 11, 15);
-  WriteAt(screen, 28, 5, std::string(17, ' '));
-  screen.MoveCursor(28, 5);
+  WriteAt(screen, ChoiceColumn, FieldRow, std::string(17, ' '));
+  screen.MoveCursor(ChoiceColumn, FieldRow);
   P.SearchSpec = screen.ReadInputLine(decltype(P.SearchSpec)::Capacity);
 }

@@ -2,13 +2,13 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 
 #include "console/console.h"
 #include "platform/io_state.h"
 #include "platform/printer.h"
+#include "state/entry_store.h"
 #include "state/text.h"
 
 struct SettingsRecord {
@@ -18,18 +18,10 @@ struct SettingsRecord {
   std::int16_t CharsPerSecond = 0;
 };
 
-constexpr char MarkUntagged = ' ';
-constexpr char MarkTagged = 16;
-
-struct FileEntry {
-  // The host name, whole; the screens show it in 12 cells (selection/host_names.h).
-  std::string Name;
-  std::int64_t Size = 0;
-  FileEntry* Next = nullptr;
-  FileEntry* Prev = nullptr;
-  std::int32_t Index = 0;
-  char Mark = MarkUntagged;
-};
+// Sizes add up saturating at the largest 64-bit value: no total is ever negative or undefined.
+constexpr std::int64_t AddSizes(std::int64_t sum, std::int64_t size) {
+  return sum > INT64_MAX - size ? INT64_MAX : sum + size;
+}
 
 struct Program {
   explicit Program(ConsoleBackend& backend) : Screen(backend, Io) {
@@ -54,8 +46,9 @@ struct Program {
   // The directory the search reached, as the host spells it ("" or ending in "/").
   std::string SearchDirectory;
 
-  // The Catalogue. Entries live in CatalogueStore (stable addresses) until the program ends.
-  std::deque<FileEntry> CatalogueStore;
+  // The Catalogue. Entries live in CatalogueStore (stable addresses) until the program ends; their
+  // Next and Prev are positions in it.
+  EntryStore CatalogueStore;
   FileEntry* FirstEntry = nullptr;
   FileEntry* CurrentEntry = nullptr;
   std::int32_t EntryCount = 0;

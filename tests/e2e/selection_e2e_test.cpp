@@ -1,5 +1,6 @@
 // The built program on a real terminal (tmux, 80 x 25) choosing files: the browser scrolls, tags
-// and leaves; hostile file names reach the screen as glyphs and leave the terminal as it was.
+// and leaves; file names with control characters are left out, the others reach the screen as
+// glyphs, and the terminal stays as it was.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -97,21 +98,32 @@ TEST(SelectionE2eTest, BrowserScrollsTagsAndLeaves) {
   EXPECT_EQ(t.After(), t.Before());
 }
 
-TEST(SelectionE2eTest, HostileNamesShowAsGlyphsAndLeaveTheTerminalIntact) {
+// Names with control characters are left out; what is listed reaches the screen as glyphs, and
+// nothing of either changes the terminal.
+TEST(SelectionE2eTest, HostileNamesAreLeftOutAndLeaveTheTerminalIntact) {
   if (!e2e::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   TmuxSession t(80, 25);
   const fs::path cwd = t.Dir / "cwd";
-  const std::vector<std::string> names = {
+  const std::vector<std::string> hostile = {
       "\x1b[2J\x1b[31mRED",                  // clear the screen, then red
       "\x1b]0;owned\x07.t",                  // set the window title
       "c\x01\x08\r\n\tz",                    // backspace, carriage return, line feed, tab
-      "bad\xff\xfe.bin",                     // not UTF-8
-      "caf\xc3\xa9.txt",                     // UTF-8 with a code page 437 character
-      "\x1b[?1049h\x1b[?25l-long-name.txt",  // alternate screen, hidden cursor; cut on screen
+      "\x1b[?1049h\x1b[?25l-long-name.txt",  // alternate screen, hidden cursor
+      "csi\x9b"
+      "2J.txt",  // the 8-bit CSI
   };
-  for (std::size_t i = 0; i < names.size(); ++i) std::ofstream(cwd / names[i]) << std::string(10 + i, 'x');
-  const std::vector<std::string> order = DirectoryOrder(cwd);
-  ASSERT_EQ(order.size(), names.size());
+  const std::vector<std::string> listed = {
+      "bad\xff\xfe.bin",                // not UTF-8
+      "caf\xc3\xa9.txt",                // UTF-8 with a code page 437 character
+      "a-long-name-cut-on-screen.txt",  // cut on screen
+  };
+  for (std::size_t i = 0; i < hostile.size(); ++i) std::ofstream(cwd / hostile[i]) << std::string(10 + i, 'x');
+  for (std::size_t i = 0; i < listed.size(); ++i) std::ofstream(cwd / listed[i]) << std::string(20 + i, 'x');
+  std::vector<std::string> order;
+  for (const std::string& name : DirectoryOrder(cwd)) {
+    if (std::find(listed.begin(), listed.end(), name) != listed.end()) order.push_back(name);
+  }
+  ASSERT_EQ(order.size(), listed.size());
 
   ASSERT_NO_FATAL_FAILURE(OpenBrowser(t));
   ASSERT_TRUE(t.WaitFor([&] {
@@ -124,6 +136,7 @@ TEST(SelectionE2eTest, HostileNamesShowAsGlyphsAndLeaveTheTerminalIntact) {
     EXPECT_TRUE(s.Has(17, 8 + static_cast<int>(r) + 1, ListRow(cwd, order[r], false), White, Black)) << r;
   }
   EXPECT_TRUE(s.Has(18, 9, ListRow(cwd, order[0], false).substr(1, 35), 30, Grey));
+  EXPECT_TRUE(s.Has(17, 9 + static_cast<int>(order.size()), std::string(40, ' '), White, Black)) << s.Dump();
   // Nothing was taken as a terminal command: the title frame and the panel are where they were,
   // the title is unchanged, the cursor is after the bar and shown.
   EXPECT_TRUE(s.Has(30, 3, "Enter FileSpec", White, Blue));

@@ -84,8 +84,11 @@ void CheckCatalogue(const Program& P, int exitCode) {
       bytes = entry->Size > std::numeric_limits<std::int64_t>::max() - bytes ? std::numeric_limits<std::int64_t>::max()
                                                                              : bytes + entry->Size;
     }
-    if (index > 1) Check(entry->Prev != nullptr && entry->Prev->Next == entry, "Prev does not lead back");
-    entry = entry->Next;
+    if (index > 1) {
+      const FileEntry* before = P.CatalogueStore.Follow(entry->Prev);
+      Check(before != nullptr && P.CatalogueStore.Follow(before->Next) == entry, "Prev does not lead back");
+    }
+    entry = P.CatalogueStore.Follow(entry->Next);
   }
   if (P.EntryCount > 1 && exitCode != 255) Check(entry == P.FirstEntry, "the ring does not close at FirstEntry");
   Check(tagged == P.TaggedCount, "TaggedCount differs from the marks");

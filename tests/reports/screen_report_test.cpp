@@ -135,7 +135,7 @@ TEST_F(ScreenReportTest, LongNamesAndOversizedValuesStayInTheirRow) {
   ShowScreenReport(P);
   ASSERT_EQ(Keys.Shown.size(), 1u);
   Picture expected;
-  expected.Put(11, 4, "transfe~.txt        1234567 Bytes  for     20576.1 Minutes ");
+  expected.Put(11, 4, "tran~026.txt        1234567 Bytes  for     20576.1 Minutes ");
   expected.Put(11, 5, "caf\x82.txt              99999 Bytes  for     1666.7 Minutes ");
   // 71 characters from window column 11: cut at the window's edge, nothing on the row below.
   expected.Put(11, 6, "SPARSE.IMG        10000000000000 Bytes  for     166666666666.7 Minu");

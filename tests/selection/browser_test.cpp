@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "console/primitives.h"
+#include "screen_picture.h"
 #include "selection/selection.h"
+#include "shared_screens/shared_screens.h"
 #include "support/screen_test.h"
 #include "support/test_catalogue.h"
 
@@ -49,16 +51,23 @@ class BrowserTest : public ::testing::Test {
   // colours that BuildCatalogue leaves.
   void MakeCatalogue(
       int n, std::function<std::int64_t(int)> sizeOf = [](int k) { return 100 * k; }) {
+    // The screen the browser opens on in a run: the title frame and the file spec panel above.
+    ShowTitleFrame(P, TitleMode::KeyHelp);
+    P.Settings.FileSpec = "*.*";
+    PromptSearchSpec(P, 'I');
     std::vector<TestFile> files;
     for (int k = 1; k <= n; ++k) files.push_back({NameOf(k), sizeOf(k), false});
     ::MakeCatalogue(P, files);
     SetColors(P.Screen, 1, 15);
+    Base = G();
   }
+  Grid Base;
 
   FileEntry& Entry(int k) { return P.CatalogueStore[k - 1]; }
 
   std::string ExpectedRow(int k) {
-    return std::string(" ") + Entry(k).Mark + "    " + Entry(k).Name + "       " + SizeIn8(Entry(k).Size) + "    ";
+    return std::string(" ") + Entry(k).Mark + "    " + std::string(Entry(k).Name()) + "       " +
+           SizeIn8(Entry(k).Size) + "    ";
   }
 
   // Runs the browser on what is scripted so far; false when it stopped waiting for more keys.
@@ -106,38 +115,20 @@ class BrowserTest : public ::testing::Test {
     return ::testing::AssertionSuccess();
   }
 
-  // Every cell of the panel: rows show entries top, top + 1, ...; the bar on barRow; blank rows
-  // below the last entry; window columns 38 to 40 always blank. Also the shadow around it.
+  // The whole screen: the panel (screen columns 17-56, rows 9-19) with its cyan shadow three
+  // columns right and two rows down; its rows show entries top, top + 1, ...; the bar on barRow;
+  // blank rows below the last entry; everything else as it was before the browser opened.
   ::testing::AssertionResult PanelShows(int top, int barRow) {
     const int n = P.EntryCount - 1;
+    Picture expected(Base);
+    expected.Clear(20, 11, 59, 20, {15, 3});
+    expected.Clear(17, 9, 56, 19, WhiteOnBlack);
     for (int r = 1; r <= 11; ++r) {
       const int k = top + r - 1;
-      std::string want = k <= n ? ExpectedRow(k) : "";
-      want.resize(40, ' ');
-      const std::string got = CellCodes(G(), PanelLeft, PanelTop + r - 1, 40);
-      if (got != want) {
-        return ::testing::AssertionFailure()
-               << "panel row " << r << ": expected \"" << want << "\", got \"" << got << "\"\n"
-               << DumpScreen(G());
-      }
-      for (int j = 1; j <= 40; ++j) {
-        const Cell& c = G().At(PanelLeft + j - 1, PanelTop + r - 1);
-        const Colours colours = (r == barRow && j >= 2 && j <= 36) ? BarColours : WhiteOnBlack;
-        if (c.Fg != colours.Fg || c.Bg != colours.Bg || c.Blink) {
-          return ::testing::AssertionFailure()
-                 << "panel row " << r << ", column " << j << " has colours " << int(c.Fg) << "/" << int(c.Bg) << "\n"
-                 << DumpScreen(G());
-        }
-      }
+      if (k <= n) expected.Put(17, PanelTop + r - 1, ExpectedRow(k), WhiteOnBlack);
+      if (r == barRow) expected.Put(18, PanelTop + r - 1, ExpectedRow(k).substr(1, 35), BarColours);
     }
-    for (int row = 11; row <= 19; ++row) {
-      for (int col = 57; col <= 59; ++col) {
-        if (G().At(col, row).Bg != 3) return ::testing::AssertionFailure() << "shadow at " << col << "," << row;
-      }
-    }
-    for (int col = 20; col <= 59; ++col) {
-      if (G().At(col, 20).Bg != 3) return ::testing::AssertionFailure() << "shadow at " << col << ",20";
-    }
+    if (auto same = SameScreen(G(), expected.G); !same) return same;
     if (P.Screen.CursorRow() != barRow || P.Screen.CursorColumn() != 37) {
       return ::testing::AssertionFailure() << "cursor at window " << P.Screen.CursorColumn() << ","
                                            << P.Screen.CursorRow() << ", expected 37," << barRow;
@@ -304,6 +295,47 @@ TEST_F(BrowserTest, SpaceTagsAndUntagsAndTheMarkStaysInTheListRow) {
   EXPECT_EQ(CellCodes(G(), 18, 9, 1), "\x10");
   EXPECT_EQ(G().At(18, 9).Bg, 7);
   EXPECT_TRUE(PanelShows(1, 1));
+}
+
+// Sparse files can add up past the largest 64-bit value: the total stops there, never wraps, and
+// untagging brings it back to the exact sum as soon as that fits again. After every key the
+// totals agree with a recount of the marks.
+TEST_F(BrowserTest, TotalsSaturateAndComeBackWhenUntagged) {
+  constexpr std::int64_t Max = INT64_MAX;
+  const std::vector<std::int64_t> sizes = {Max - 5, 4, 3, Max, 1, std::int64_t{1} << 62, Max / 2};
+  MakeCatalogue(static_cast<int>(sizes.size()), [&](int k) { return sizes[k - 1]; });
+  std::mt19937 random(11);
+  std::vector<std::uint8_t> script;
+  for (int i = 0; i < 600; ++i) {
+    const int pick = random() % 5;
+    script.push_back(pick < 2 ? 32 : pick < 4 ? ScanCode::Down : ScanCode::Up);
+  }
+  std::size_t next = 0;
+  int saturated = 0, exactAgain = 0;
+  bool wasSaturated = false;
+  Keys.BeforeKey = [&] {
+    __extension__ using Wide = unsigned __int128;
+    Wide exact = 0;
+    int count = 0;
+    for (int k = 1; k <= static_cast<int>(sizes.size()); ++k) {
+      if (Entry(k).Mark == MarkTagged) exact += static_cast<Wide>(Entry(k).Size), ++count;
+    }
+    const std::int64_t want = exact > static_cast<Wide>(Max) ? Max : static_cast<std::int64_t>(exact);
+    ASSERT_EQ(P.TaggedBytes, want) << "after key " << next;
+    ASSERT_EQ(P.TaggedCount, count) << "after key " << next;
+    saturated += exact > static_cast<Wide>(Max);
+    exactAgain += wasSaturated && exact < static_cast<Wide>(Max);
+    wasSaturated = exact > static_cast<Wide>(Max);
+    if (next < script.size()) {
+      const std::uint8_t key = script[next++];
+      key == 32 ? Keys.PressCode(key) : Keys.PressScan(key);
+    }
+  };
+  EXPECT_FALSE(Browse());
+  EXPECT_EQ(next, script.size());
+  // The walk went past the largest value and came back below it, more than once.
+  EXPECT_GT(saturated, 10);
+  EXPECT_GT(exactAgain, 3);
 }
 
 TEST_F(BrowserTest, EscLeavesWithTheBarColoursAndTheCursorAfterTheBar) {

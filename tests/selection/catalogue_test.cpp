@@ -22,8 +22,8 @@ TEST_F(CatalogueTest, OneFileIsARingOfOne) {
   BuildCatalogue(P);
   EXPECT_EQ(P.EntryCount, 2);
   ASSERT_NE(P.FirstEntry, nullptr);
-  EXPECT_EQ(P.FirstEntry->Next, P.FirstEntry);
-  EXPECT_EQ(P.FirstEntry->Name, "A.TXT       ");  // five characters and seven blanks
+  EXPECT_EQ(P.CatalogueStore.Follow(P.FirstEntry->Next), P.FirstEntry);
+  EXPECT_EQ(P.FirstEntry->Name(), "A.TXT       ");  // five characters and seven blanks
   EXPECT_EQ(Walk(), (std::vector<NameAndSize>{{"A.TXT       ", 5}}));
   EXPECT_EQ(P.SearchDirectory, "");
   // White on blue is left for the browser's first rows.
@@ -106,7 +106,8 @@ TEST_F(CatalogueTest, DirectoryPartsGiveBareNamesAndTheHostDirectory) {
     BuildCatalogue(run);
     EXPECT_EQ(run.SearchDirectory, "Down/Zips/") << spec;
     EXPECT_EQ(run.EntryCount, 3) << spec;
-    std::set<std::string> names{run.FirstEntry->Name, run.FirstEntry->Next->Name};
+    std::set<std::string> names{std::string(run.FirstEntry->Name()),
+                                std::string(run.CatalogueStore.Follow(run.FirstEntry->Next)->Name())};
     EXPECT_EQ(names, (std::set<std::string>{"arc.zip     ", "Big.ZIP     "})) << spec;
   }
 }
@@ -126,8 +127,8 @@ TEST_F(CatalogueTest, NothingUsableGivesTheDialogUntilASpecificationMatches) {
     EXPECT_EQ(Keys.KeysLeft(), 0u) << spec;
     EXPECT_EQ(run.SearchSpec, "*.TXT") << spec;
     EXPECT_EQ(run.EntryCount, 2) << spec;
-    EXPECT_EQ(run.FirstEntry->Name, "good.txt    ") << spec;
-    EXPECT_EQ(run.FirstEntry->Next, run.FirstEntry) << spec;
+    EXPECT_EQ(run.FirstEntry->Name(), "good.txt    ") << spec;
+    EXPECT_EQ(run.CatalogueStore.Follow(run.FirstEntry->Next), run.FirstEntry) << spec;
   }
   EXPECT_EQ(Keys.Tones, std::vector<unsigned>(7, 700));
 }
@@ -144,6 +145,60 @@ TEST_F(CatalogueTest, DialogComesBackForEveryFailedSearchAndExitLeavesNoCatalogu
   EXPECT_EQ(Keys.Tones.size(), 2u);
   EXPECT_EQ(P.FirstEntry, nullptr);
   EXPECT_TRUE(P.CatalogueStore.empty());
+}
+
+// Many files of every kind and both short and long names: the ring holds exactly what one plain
+// pass of readdir and stat gives, in the same order, empty files and all else left out.
+TEST_F(CatalogueTest, RingIsExactlyWhatOnePlainPassGives) {
+  for (int i = 0; i < 5000; ++i) {
+    const std::string name =
+        i % 3 == 0 ? "F" + std::to_string(i) + ".DAT" : "a-longer-name-of-thirty-chars-" + std::to_string(i) + ".bin";
+    switch (i % 40) {
+      case 7: fs::create_directory(name); break;
+      case 8: fs::create_symlink("F0.DAT", name); break;
+      case 9: ::mkfifo(name.c_str(), 0600); break;
+      default: MakeFile(name, static_cast<std::size_t>(i % 13)); break;
+    }
+  }
+  MakeFile("F0.DAT", 5);
+  std::vector<NameAndSize> want;
+  for (const std::string& name : DirectoryOrder()) {
+    struct stat st {};
+    if (::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+      want.push_back({Padded(name), st.st_size});
+    }
+  }
+  P.SearchSpec = "*.*";
+  BuildCatalogue(P);
+  EXPECT_GT(want.size(), 4000u);
+  EXPECT_EQ(Walk(), want);
+}
+
+// The console as the search sees it: the grid shown, then the break key at the n-th look for it.
+class BreakAtLook : public ScriptedBackend {
+ public:
+  int BreakAt = 1, Looks = 0, PresentsBeforeFirstLook = -1;
+  bool TakeBreak() override {
+    if (Looks++ == 0) PresentsBeforeFirstLook = Presents;
+    return Looks == BreakAt;
+  }
+};
+
+// The file spec panel is on the terminal before the search starts, and the break key (or an
+// ending signal) is noticed between entries of a large directory, not after it.
+TEST_F(CatalogueTest, TheSearchShowsThePanelFirstAndStopsOnABreak) {
+  for (int i = 0; i < 3000; ++i) MakeFile("F" + std::to_string(i) + ".DAT", 1);
+  for (int at : {1, 2, 20}) {
+    BreakAtLook screen;
+    screen.BreakAt = at;
+    Program run(screen);
+    run.SearchSpec = "*.DAT";
+    EXPECT_EQ(ExitCodeOf([&] { BuildCatalogue(run); }), 255) << at;
+    EXPECT_EQ(screen.Looks, at);
+    EXPECT_GE(screen.PresentsBeforeFirstLook, 1) << at;
+    EXPECT_LT(run.CatalogueStore.size(), 3000u) << at;
+    EXPECT_EQ(CellCodes(run.Screen.Screen(), 1, 1, 2), "^C") << at;
+  }
 }
 
 }  // namespace

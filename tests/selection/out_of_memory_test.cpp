@@ -55,7 +55,8 @@ TEST_F(OutOfMemoryTest, EveryFailedAllocationOfTheBuildIsRunTimeError203) {
     EXPECT_EQ(Keys.StandardOutput.substr(0, 21), "Runtime error 203 at ") << n;
   }
   std::printf("%d allocations of the build each failed once\n", failures);
-  EXPECT_GT(failures, 20) << "every entry is an allocation, so every entry can fail";
+  // The entry block, the store of long names and the search's own buffers each allocate.
+  EXPECT_GE(failures, 3);
 }
 
 }  // namespace

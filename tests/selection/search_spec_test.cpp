@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "console/primitives.h"
+#include "screen_picture.h"
 #include "selection/selection.h"
+#include "shared_screens/shared_screens.h"
 #include "support/screen_test.h"
 
 namespace {
@@ -14,25 +16,33 @@ const Colours WhiteOnBlue{15, 1}, WhiteOnCyan{15, 3}, BlinkingWhiteOnBlue{15, 1,
 
 class SearchSpecTest : public ScreenTest {
  protected:
-  // The panel of both modes: heading, cyan panel with its black shadow, double frame one column short.
-  void ExpectPanel() {
-    EXPECT_TRUE(HasText(30, 3, "Enter FileSpec"));
-    EXPECT_TRUE(HasColours(30, 3, 14, WhiteOnBlue));
-    EXPECT_TRUE(HasColours(51, 6, 3, {15, 0}));
-    EXPECT_TRUE(HasColours(27, 7, 27, {15, 0}));
-    EXPECT_TRUE(HasText(24, 4, "\xC9" + std::string(24, '\xCD') + "\xBB "));
-    EXPECT_TRUE(HasText(24, 5, "\xBA"));
-    EXPECT_TRUE(HasText(49, 5, "\xBA "));
-    EXPECT_TRUE(HasText(24, 6, "\xC8" + std::string(24, '\xCD') + "\xBC "));
-    for (int row = 4; row <= 6; ++row) EXPECT_TRUE(HasColours(24, row, 27, WhiteOnCyan)) << row;
+  // The title frame with its key help, as the defaults editor leaves it.
+  void SetUp() override {
+    ShowTitleFrame(P, TitleMode::KeyHelp);
+    Base = G();
   }
+  // The panel of both modes on the title frame: heading, cyan panel with its black shadow, double
+  // frame one column short of the panel's right edge.
+  Picture Panel() const {
+    Picture p(Base);
+    p.Put(30, 3, "Enter FileSpec", WhiteOnBlue);
+    p.Clear(27, 6, 53, 7, WhiteOnBlack);
+    p.Clear(24, 4, 50, 6, WhiteOnCyan);
+    p.Put(24, 4, "\xC9" + std::string(24, '\xCD') + "\xBB", WhiteOnCyan);
+    p.Put(24, 5, "\xBA", WhiteOnCyan);
+    p.Put(49, 5, "\xBA", WhiteOnCyan);
+    p.Put(24, 6, "\xC8" + std::string(24, '\xCD') + "\xBC", WhiteOnCyan);
+    return p;
+  }
+  Grid Base;
 };
 
 TEST_F(SearchSpecTest, ModeIShowsTheDefaultAndReadsNoKey) {
   P.Settings.FileSpec = "C:\\DL\\*.ZIP";
   PromptSearchSpec(P, 'I');
-  ExpectPanel();
-  EXPECT_TRUE(HasText(24, 5, "\xBA C:\\DL\\*.ZIP "));
+  Picture expected = Panel();
+  expected.Put(26, 5, "C:\\DL\\*.ZIP", WhiteOnCyan);
+  EXPECT_TRUE(SameScreen(G(), expected.G));
   EXPECT_EQ(P.SearchSpec, "C:\\DL\\*.ZIP");
   EXPECT_EQ(P.Screen.WindowLeftEdge(), 1);
   EXPECT_EQ(P.Screen.WindowBottomEdge(), 25);
@@ -45,8 +55,9 @@ TEST_F(SearchSpecTest, ModeNReadsALineAndKeepsTwentyCharacters) {
   Keys.Type("ABCDEFGHIJKLMNOPQRSTUVW");
   Keys.PressCode(13);
   PromptSearchSpec(P, 'N');
-  ExpectPanel();
-  EXPECT_TRUE(HasText(26, 5, "ABCDEFGHIJKLMNOPQRSTUVW\xBA"));  // all of the echo
+  Picture expected = Panel();
+  expected.Put(26, 5, "ABCDEFGHIJKLMNOPQRSTUVW", WhiteOnCyan);  // all of the echo, over the frame
+  EXPECT_TRUE(SameScreen(G(), expected.G));
   EXPECT_EQ(P.SearchSpec, "ABCDEFGHIJKLMNOPQRST");
   EXPECT_EQ(Keys.KeysLeft(), 0u);
 }
@@ -55,6 +66,7 @@ TEST_F(SearchSpecTest, EmptyLineGivesAnEmptySpecification) {
   P.SearchSpec = "old";
   Keys.PressCode(13);
   PromptSearchSpec(P, 'N');
+  EXPECT_TRUE(SameScreen(G(), Panel().G));
   EXPECT_EQ(P.SearchSpec, "");
 }
 
@@ -62,8 +74,19 @@ class NoFilesDialogTest : public SearchSpecTest {
  protected:
   // The dialog as it stands on the prompt's panel.
   void SetUp() override {
+    SearchSpecTest::SetUp();
     P.Settings.FileSpec = "*.XYZ";
     PromptSearchSpec(P, 'I');
+  }
+  // The dialog's screen: the heading blinks, the shown file spec is gone (18 blanks from column
+  // 26), the choice line from column 28 with the chosen word white on blue.
+  Picture Dialog(bool reenter) const {
+    Picture p = Panel();
+    p.Put(30, 3, "No Files Found", BlinkingWhiteOnBlue);
+    p.Put(26, 5, std::string(18, ' '), WhiteOnCyan);
+    p.Put(28, 5, "Reenter  or  Exit", WhiteOnCyan);
+    p.Put(reenter ? 28 : 41, 5, reenter ? "Reenter" : "Exit", WhiteOnBlue);
+    return p;
   }
   // Runs the dialog on a script; true when it returned (Reenter), false when the script ran out.
   bool Run() {
@@ -74,12 +97,7 @@ class NoFilesDialogTest : public SearchSpecTest {
       return false;
     }
   }
-  ::testing::AssertionResult Chosen(bool reenter) const {
-    const Colours on = WhiteOnBlue, off = WhiteOnCyan;
-    if (auto r = HasColours(28, 5, 7, reenter ? on : off); !r) return r;
-    if (auto r = HasColours(35, 5, 6, off); !r) return r;
-    return HasColours(41, 5, 4, reenter ? off : on);
-  }
+  ::testing::AssertionResult Chosen(bool reenter) const { return SameScreen(G(), Dialog(reenter).G); }
 };
 
 TEST_F(NoFilesDialogTest, OpensWithToneHeadingAndReenterChosen) {
@@ -87,12 +105,6 @@ TEST_F(NoFilesDialogTest, OpensWithToneHeadingAndReenterChosen) {
   EXPECT_EQ(Keys.Tones, std::vector<unsigned>{700});
   EXPECT_EQ(Keys.Sleeps, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(50)});
   EXPECT_FALSE(Keys.ToneOn);
-  EXPECT_TRUE(HasText(30, 3, "No Files Found"));
-  EXPECT_TRUE(HasColours(30, 3, 14, BlinkingWhiteOnBlue));
-  // The shown file spec is gone: 18 blanks from column 26, then the choice line from 28.
-  EXPECT_TRUE(HasText(24, 5, "\xBA   Reenter  or  Exit    \xBA "));
-  EXPECT_TRUE(HasColours(26, 5, 2, WhiteOnCyan));
-  EXPECT_TRUE(HasColours(45, 5, 4, WhiteOnCyan));
   EXPECT_TRUE(Chosen(true));
 }
 
@@ -132,10 +144,10 @@ TEST_F(NoFilesDialogTest, ReenterReadsTheNewSpecificationAtColumn28) {
   Keys.PressCode(13);
   EXPECT_TRUE(Run());
   EXPECT_EQ(P.SearchSpec, "*.TXT");
-  EXPECT_TRUE(HasText(30, 3, "Enter FileSpec"));
-  EXPECT_TRUE(HasColours(30, 3, 14, WhiteOnBlue));
-  EXPECT_TRUE(HasText(24, 5, "\xBA   *.TXT" + std::string(16, ' ') + "\xBA "));
-  EXPECT_TRUE(HasColours(26, 5, 23, WhiteOnCyan));
+  // The heading is back, still, and the new file spec stands where the choice line was.
+  Picture expected = Panel();
+  expected.Put(26, 5, "  *.TXT", WhiteOnCyan);
+  EXPECT_TRUE(SameScreen(G(), expected.G));
   EXPECT_EQ(P.Screen.WindowRightEdge(), 80);
   EXPECT_EQ(P.Screen.Foreground(), 15);
   EXPECT_EQ(P.Screen.Background(), 3);

@@ -44,13 +44,13 @@ class SelectionTest : public ScreenTest {
       EXPECT_EQ(e->Index, k);
       EXPECT_EQ(e->Mark, ' ') << k;
       EXPECT_NE(e->Size, 0) << k;
-      EXPECT_GE(e->Name.size(), 12u) << k;
+      EXPECT_GE(e->Name().size(), 12u) << k;
       if (k > 1) {
-        EXPECT_EQ(e->Prev, before) << k;
+        EXPECT_EQ(run.CatalogueStore.Follow(e->Prev), before) << k;
       }
-      seen.push_back({e->Name, e->Size});
+      seen.push_back({std::string(e->Name()), e->Size});
       before = e;
-      e = e->Next;
+      e = run.CatalogueStore.Follow(e->Next);
     }
     EXPECT_EQ(e, first) << "the last entry's Next is not FirstEntry";
     return seen;

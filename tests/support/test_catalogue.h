@@ -28,17 +28,18 @@ inline void MakeCatalogue(Program& P, const std::vector<TestFile>& files) {
   P.TaggedBytes = 0;
   for (const TestFile& f : files) {
     FileEntry& e = P.CatalogueStore.emplace_back();
-    e.Name = f.Name;
-    if (e.Name.size() < 12) e.Name.append(12 - e.Name.size(), ' ');
+    std::string name = f.Name;
+    if (name.size() < 12) name.append(12 - name.size(), ' ');
+    P.CatalogueStore.SetName(e, name);
     e.Size = f.Size;
     e.Index = static_cast<std::int32_t>(P.CatalogueStore.size());
     e.Mark = f.Tagged ? MarkTagged : MarkUntagged;
-    if (f.Tagged) ++P.TaggedCount, P.TaggedBytes += f.Size;
+    if (f.Tagged) ++P.TaggedCount, P.TaggedBytes = AddSizes(P.TaggedBytes, f.Size);
   }
-  const std::size_t n = P.CatalogueStore.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    P.CatalogueStore[i].Next = &P.CatalogueStore[(i + 1) % n];
-    if (i > 0) P.CatalogueStore[i].Prev = &P.CatalogueStore[i - 1];
+  const EntryLink n = P.CatalogueStore.size();
+  for (EntryLink i = 0; i < n; ++i) {
+    P.CatalogueStore[i].Next = (i + 1) % n;
+    if (i > 0) P.CatalogueStore[i].Prev = i - 1;
   }
   P.FirstEntry = n > 0 ? &P.CatalogueStore[0] : nullptr;
   P.CurrentEntry = nullptr;
