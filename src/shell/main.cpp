@@ -7,6 +7,16 @@
 #include "shell/main_sequence.h"
 #include "state/program.h"
 
+namespace {
+// Not a way the program ends by design; still leave the terminal as it was found.
+int InternalFault(Program& P, TerminalBackend& terminal, const char* what) {
+  P.PrinterDevice.Finish();
+  terminal.Stop();
+  std::fprintf(stderr, "kelvanor: internal error: %s\n", what);
+  return 70;
+}
+}  // namespace
+
 int main() {
   TerminalBackend terminal;
   if (!terminal.Start()) {
@@ -23,11 +33,9 @@ int main() {
       code = end.Code;
       signal = end.Signal;
     } catch (const std::exception& fault) {
-      // Not a way the program ends by design; still leave the terminal as it was found.
-      P.PrinterDevice.Finish();
-      terminal.Stop();
-      std::fprintf(stderr, "kelvanor: internal error: %s\n", fault.what());
-      return 70;
+      return InternalFault(P, terminal, fault.what());
+    } catch (...) {
+      return InternalFault(P, terminal, "an exception of unknown type");
     }
     try {
       P.Screen.Present();
