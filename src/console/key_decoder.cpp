@@ -201,9 +201,8 @@ void KeyDecoder::ControlInSequence(std::uint8_t byte) {
     default: {
       // Executed as the terminal would, in the middle of the sequence, which goes on.
       const Mode keep = State;
-      const bool alt = AltPrefix;
       Ground(byte);
-      State = keep, AltPrefix = alt;
+      State = keep;
       return;
     }
   }

@@ -126,7 +126,7 @@ TEST(KeyDecoderTest, ModifiedCursorAndEditingKeys) {
       {{"\x1bO5A", "\x1b[1;6C", "\x1b[1;7B", "\x1b[1;9A", "\x1b[1;4D"},
        {Scan(141), Scan(116), Scan(160), Scan(152), Scan(155)}},
       // No modifier at all, or one past the last, is no key.
-      {{"\x1b[1;0Ax", "\x1b[1;17Ay"}, {Code('x'), Code('y')}},
+      {{"\x1b[1;0Ax", "\x1b[1;17Ay", "\x1bO2;5Az"}, {Code('x'), Code('y'), Code('z')}},
   });
 }
 
@@ -177,6 +177,7 @@ TEST(KeyDecoderTest, EscThenAKeyIsThatKeyWithAlt) {
       {{"\x1b\x03"}, {Break}},
       // Alt and a key's sequence (Esc Esc ...).
       {{"\x1b\x1b[A", "\x1b\x1bOB", "\x1b\x1b[1;5D", "\x1b\x1b[17~"}, {Scan(152), Scan(160), Scan(155), Scan(109)}},
+      {{"\x1b\x1b[[A", "\x1b\x1bOpx"}, {Scan(104), Code('x')}},  // the Linux console's F1; the keypad's 0
       {{"\x1b\x1b"}, {Code(27), Code(27)}},
       {{"\x1b\x1bx"}, {Code(27), Scan(45)}},
   });
