@@ -47,6 +47,9 @@ class TerminalModel {
       } else if (b < 0x20 || b == 0x7F) {
         Control(b);
         ++i;
+      } else if (b < 0x80) {
+        Print(b);
+        ++i;
       } else {
         const std::size_t length = b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
         const std::optional<std::u32string> c = DecodeUtf8(bytes.substr(i, length));
@@ -137,11 +140,16 @@ class TerminalModel {
       return j;
     }
     const char final = bytes[j];
-    std::vector<int> n;
     const std::string numbers = params.starts_with('?') ? params.substr(1) : params;
-    std::stringstream in(numbers);
-    for (std::string field; std::getline(in, field, ';');) n.push_back(field.empty() ? 0 : std::stoi(field));
-    if (n.empty()) n.push_back(0);
+    std::vector<int> n(1, 0);
+    for (char c : numbers) {
+      if (c == ';')
+        n.push_back(0);
+      else if (c >= '0' && c <= '9')
+        n.back() = std::min(n.back() * 10 + (c - '0'), 100000);
+      else
+        Faults.push_back("parameter " + params);
+    }
     const auto arg = [&n](std::size_t k) { return k < n.size() && n[k] != 0 ? n[k] : 1; };
     if (final != 'm') PendingWrap = false;
     if (params.starts_with('?')) {
@@ -198,7 +206,6 @@ class TerminalModel {
 // colours when `clearedAround`; else what differs first.
 inline std::string ModelDiffers(const TerminalModel& t, const Grid& g, int cursorColumn, int cursorRow,
                                 bool clearedAround = false) {
-  std::ostringstream out;
   if (!t.Faults.empty()) return "terminal saw: " + t.Faults.front();
   if (t.Scrolled) return "the terminal scrolled";
   for (int row = 1; row <= t.Rows; ++row) {
@@ -206,6 +213,7 @@ inline std::string ModelDiffers(const TerminalModel& t, const Grid& g, int curso
       const TerminalModel::Shown& got = t.At(column, row);
       if (column > ScreenColumns || row > ScreenRows) {
         if (clearedAround && (got.Char != U' ' || got.Bg != 49)) {
+          std::ostringstream out;
           out << "cell " << column << "," << row << " beyond the grid shows U+" << std::hex << int(got.Char) << std::dec
               << " on " << got.Bg;
           return out.str();
@@ -216,6 +224,7 @@ inline std::string ModelDiffers(const TerminalModel& t, const Grid& g, int curso
       const bool blank = want.Char == ' ' || want.Char == 0;
       if (got.Char != Cp437ToUnicode(want.Char) || got.Bg != BackgroundSgr(want.Bg) ||
           (!blank && (got.Fg != ForegroundSgr(want.Fg) || got.Blink != want.Blink))) {
+        std::ostringstream out;
         out << "cell " << column << "," << row << " shows U+" << std::hex << int(got.Char) << std::dec << " " << got.Fg
             << "/" << got.Bg << (got.Blink ? "*" : "") << ", the grid holds code " << int(want.Char) << " "
             << int(want.Fg) << "/" << int(want.Bg) << (want.Blink ? "*" : "");
@@ -224,6 +233,7 @@ inline std::string ModelDiffers(const TerminalModel& t, const Grid& g, int curso
     }
   }
   if (t.X != cursorColumn || t.Y != cursorRow) {
+    std::ostringstream out;
     out << "cursor at " << t.X << "," << t.Y << ", expected " << cursorColumn << "," << cursorRow;
     return out.str();
   }
