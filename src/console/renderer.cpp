@@ -156,7 +156,9 @@ class Painter {
     Out += "\x1b[L";
     S.CursorColumn = 0;
     Grid& cells = *S.Cells;
-    const auto row = [&cells](int r) { return cells.Cells.begin() + (r - 1) * ScreenColumns; };
+    const auto row = [&cells](int r) {
+      return cells.Cells.begin() + static_cast<std::ptrdiff_t>(r - 1) * ScreenColumns;
+    };
     if (shift.Up) {
       std::copy(row(shift.Top + 1), row(shift.Bottom + 1), row(shift.Top));
     } else {
@@ -258,7 +260,7 @@ constexpr int LineMoveCost = 16;
 
 // The band whose move by one line saves most by the estimate, if any saves at all.
 std::optional<LineShift> CheapestShift(const ShownState& shown, const Grid& grid) {
-  const auto row = [](const Grid& g, int r) { return &g.Cells[static_cast<std::size_t>((r - 1) * ScreenColumns)]; };
+  const auto row = [](const Grid& g, int r) { return &g.Cells[static_cast<std::size_t>(r - 1) * ScreenColumns]; };
   std::array<Cell, ScreenColumns> unknown;
   unknown.fill(Unknown);
   // Per row: painted over what it shows, painted new, over what the row below or above showed.
@@ -337,11 +339,11 @@ std::string RenderUpdate(ShownState& shown, const Grid& grid, int cursorColumn, 
     Painter(moved, grid, bytes, size).MoveLines(*shift, size.Columns > ScreenColumns);
     PaintCells(moved, grid, cursorColumn, cursorRow, size, false, bytes);
     if (bytes.size() < out.size()) {
-      shown = std::move(moved);
+      shown = moved;
       return bytes;
     }
   }
-  shown = std::move(painted);
+  shown = painted;
   return out;
 }
 
