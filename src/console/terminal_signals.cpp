@@ -49,7 +49,12 @@ void RestoreInEmergency() {
 // std::terminate and an exception that nobody catches end in abort(), and so come here too.
 void OnCrash(int signal) {
   RestoreInEmergency();
-  // Installed with SA_RESETHAND and SA_NODEFER: this raise takes the default action at once.
+  // The default action again (SA_RESETHAND did so already where the system honours it for every
+  // signal), and with SA_NODEFER this raise takes it at once.
+  struct sigaction defaultAction = {};
+  defaultAction.sa_handler = SIG_DFL;
+  sigemptyset(&defaultAction.sa_mask);
+  (void)::sigaction(signal, &defaultAction, nullptr);
   (void)::raise(signal);
 }
 

@@ -12,7 +12,7 @@ namespace {
 int InternalFault(Program& P, TerminalBackend& terminal, const char* what) {
   P.PrinterDevice.Finish();
   terminal.Stop();
-  std::fprintf(stderr, "kelvanor: internal error: %s\n", what);
+  (void)std::fprintf(stderr, "kelvanor: internal error: %s\n", what);
   return 70;
 }
 }  // namespace
@@ -20,7 +20,7 @@ int InternalFault(Program& P, TerminalBackend& terminal, const char* what) {
 int main() {
   TerminalBackend terminal;
   if (!terminal.Start()) {
-    std::fprintf(stderr, "kelvanor: %s\n", terminal.StartError().c_str());
+    (void)std::fprintf(stderr, "kelvanor: %s\n", terminal.StartError().c_str());
     return NoTerminalExitCode;
   }
   int code = 0;
