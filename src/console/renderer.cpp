@@ -133,9 +133,19 @@ class Painter {
       return;
     }
     // Past the last column the cursor either stays or stands beyond it, by terminal and width;
-    // at the terminal's right edge some terminals wrap to the next row at once.
+    // with autowrap on at the terminal's right edge, some terminals go to the next row at once.
     S.CursorColumn = 0;
-    if (Size.Columns <= ScreenColumns && row < Size.Rows) S.CursorRow = 0;
+    if (Size.Columns <= ScreenColumns && !WrapOff) S.CursorRow = 0;
+  }
+
+  // Autowrap is off until the end of the update.
+  void WrapOffForTheUpdate() {
+    Out += "\x1b[?7l";
+    WrapOff = true;
+  }
+  void WrapOnAgain() {
+    if (WrapOff) Out += "\x1b[?7h";
+    WrapOff = false;
   }
 
   // Deletes a line at one row and inserts one at another: the rows between move by one, and
@@ -202,24 +212,35 @@ class Painter {
   const Grid& G;
   std::string& Out;
   TerminalSize Size;
+  bool WrapOff = false;
 };
 
 // Every cell that differs from what the terminal shows (all of them when `whole`), then the cursor.
 void PaintCells(ShownState& shown, const Grid& grid, int cursorColumn, int cursorRow, TerminalSize size, bool whole,
                 std::string& out) {
   Painter paint(shown, grid, out, size);
-  // Only the terminal's own last cell could scroll it when written.
-  const bool lastCellScrolls = size.Columns <= ScreenColumns && size.Rows <= ScreenRows;
-  bool wrapOff = false;
+  // Writing the last column of a terminal 80 wide may wrap: on its last row it would scroll, so
+  // autowrap is off then; elsewhere the cursor's row is only lost, which costs a few bytes a row
+  // and so is worth avoiding when many rows end there.
+  bool guard = false;
+  if (size.Columns <= ScreenColumns) {
+    int edgeRows = 0;
+    for (int row = 1; row <= ScreenRows; ++row) {
+      if (whole || !LooksSame(shown.Cells->At(ScreenColumns, row), grid.At(ScreenColumns, row))) {
+        ++edgeRows;
+        guard = guard || (row == ScreenRows && size.Rows <= ScreenRows);
+      }
+    }
+    guard = guard || edgeRows > 2;
+  }
   for (int row = 1; row <= ScreenRows; ++row) {
     for (int column = 1; column <= ScreenColumns; ++column) {
       const Cell& cell = grid.At(column, row);
       Cell& seen = shown.Cells->At(column, row);
       if (!whole && LooksSame(seen, cell)) continue;
-      if (column == ScreenColumns && row == ScreenRows && lastCellScrolls && !wrapOff) {
-        // Autowrap off while the last cell is written, so that it never scrolls.
-        out += "\x1b[?7l";
-        wrapOff = true;
+      if (column == ScreenColumns && guard) {
+        paint.WrapOffForTheUpdate();
+        guard = false;
       }
       paint.MoveTo(column, row);
       paint.SetRendition(cell);
@@ -227,7 +248,7 @@ void PaintCells(ShownState& shown, const Grid& grid, int cursorColumn, int curso
       seen = cell;
     }
   }
-  if (wrapOff) out += "\x1b[?7h";
+  paint.WrapOnAgain();
   paint.MoveTo(cursorColumn, cursorRow);
 }
 
@@ -266,12 +287,15 @@ std::optional<LineShift> CheapestShift(const ShownState& shown, const Grid& grid
   // Per row: painted over what it shows, painted new, over what the row below or above showed.
   int same[ScreenRows + 1] = {}, fresh[ScreenRows + 1] = {}, fromBelow[ScreenRows + 1] = {},
                         fromAbove[ScreenRows + 1] = {};
-  bool changed = false;
+  bool worthLooking = false;
   for (int r = 1; r <= ScreenRows; ++r) {
     same[r] = RowCost(row(*shown.Cells, r), row(grid, r));
-    changed = changed || same[r] != 0;
+    if (same[r] == 0) continue;
+    // Only a changed row that would cost less from a neighbour can make a move pay.
+    worthLooking = worthLooking || (r < ScreenRows && RowCost(row(*shown.Cells, r + 1), row(grid, r)) < same[r]) ||
+                   (r > 1 && RowCost(row(*shown.Cells, r - 1), row(grid, r)) < same[r]);
   }
-  if (!changed) return std::nullopt;
+  if (!worthLooking) return std::nullopt;
   for (int r = 1; r <= ScreenRows; ++r) {
     fresh[r] = RowCost(unknown.data(), row(grid, r));
     if (r < ScreenRows) fromBelow[r] = RowCost(row(*shown.Cells, r + 1), row(grid, r));
