@@ -104,10 +104,10 @@ struct TerminalBackend::State {
     return TerminalSize{ws.ws_col, ws.ws_row};
   }
 
-  // Once, on a terminal that is too small: xterm-like terminals may grow when asked. The ending
-  // signals cut the wait short; they are acted on by the caller.
+  // Once, at the first draw, on a terminal that is too small: xterm-like terminals may grow when
+  // asked. A window made small later is the user's choice. The ending signals cut the wait short;
+  // they are acted on by the caller.
   void AskToGrow() {
-    AskedToGrow = true;
     WriteAll("\x1b[8;25;80t");
     const Clock::time_point until = Clock::now() + GrowWait;
     while (!Size.FitsGrid() && PendingEndSignal() == 0) {
@@ -121,7 +121,10 @@ struct TerminalBackend::State {
 
   void Draw() {
     if (!HaveGrid || Gone) return;
-    if (!Size.FitsGrid() && !AskedToGrow) AskToGrow();
+    if (!AskedToGrow) {
+      AskedToGrow = true;
+      if (!Size.FitsGrid()) AskToGrow();
+    }
     if (!Size.FitsGrid()) {
       if (!NoticeShown) WriteAll(RenderSizeNotice(Shown, Size));
       NoticeShown = true;

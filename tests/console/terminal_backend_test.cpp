@@ -292,6 +292,7 @@ TEST(TerminalBackendTest, ResizeRedrawsTheWholeGrid) {
   ASSERT_TRUE(child.WaitFor("ready"));
   child.Resize(60, 20);
   EXPECT_TRUE(child.WaitFor("80 x 25 (now 60 x 20)"));
+  EXPECT_EQ(child.Seen.find("\x1b[8;25;80t"), std::string::npos) << "made small by the user, not asked to grow";
   child.Seen.clear();
   child.Resize(100, 30);
   EXPECT_TRUE(child.WaitFor("ready"));
