@@ -1,5 +1,5 @@
-// The grid to terminal bytes: a diff against what the terminal shows, cheapest cursor moves,
-// SGR changes only where the attributes change.
+// The grid to terminal bytes: a diff against what the terminal shows, cheapest cursor moves, SGR
+// changes only where the attributes change, and a band of rows moved by a line where it shifted.
 #include "console/renderer.h"
 
 #include <algorithm>
