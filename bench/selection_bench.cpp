@@ -14,6 +14,7 @@
 
 #include "console/primitives.h"
 #include "selection/selection.h"
+#include "shared_screens/shared_screens.h"
 #include "state/program.h"
 
 #if __has_include("console/renderer.h")
@@ -111,6 +112,7 @@ class BenchBackend : public ConsoleBackend {
   void Sleep(std::chrono::milliseconds) override {}
   bool StandardOutputIsScreen() const override { return false; }
   void WriteStandardOutput(std::string_view) override {}
+  short WaitReady(int, short events, std::chrono::milliseconds) override { return events; }
 };
 
 void BuildCatalogueOfDirectory(benchmark::State& state) {
@@ -142,25 +144,33 @@ void BuildCatalogueOfDirectory(benchmark::State& state) {
 }
 BENCHMARK(BuildCatalogueOfDirectory)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
+// A random name of eight and three characters: neighbours in the list share no more than chance
+// gives, so that each row costs what it would in a real directory.
+std::string VariedName(std::uint64_t& state) {
+  static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-";
+  std::string name;
+  const auto next = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<unsigned>(state >> 33);
+  };
+  for (int i = 0; i < 8; ++i) name += Letters[next() % (sizeof Letters - 1)];
+  name += '.';
+  for (int i = 0; i < 3; ++i) name += Letters[next() % 26];
+  return name;
+}
+
 // A built Catalogue of n entries, without touching the disk: the browser only walks the links.
 void MakeCatalogue(Program& P, long n) {
-  FileEntry* previous = nullptr;
+  std::uint64_t state = 2024;
   for (long k = 1; k <= n; ++k) {
     FileEntry& e = P.CatalogueStore.emplace_back();
-    char name[32];
-    std::snprintf(name, sizeof name, "F%07ld.DAT  ", k);
-    e.Name = name;
+    P.CatalogueStore.SetName(e, VariedName(state));
     e.Size = 1000 + 7919 * k;
     e.Index = static_cast<std::int32_t>(k);
-    if (previous) {
-      e.Prev = previous;
-      previous->Next = &e;
-    } else {
-      P.FirstEntry = &e;
-    }
-    previous = &e;
+    e.Next = static_cast<EntryLink>(k % n);
+    if (k > 1) e.Prev = static_cast<EntryLink>(k - 2);
   }
-  previous->Next = P.FirstEntry;
+  P.FirstEntry = &P.CatalogueStore[0];
   P.EntryCount = static_cast<std::int32_t>(n + 1);
 }
 
@@ -175,6 +185,8 @@ void RunBrowser(benchmark::State& state, BenchBackend::KeyAt keys, long warmup) 
   BenchBackend backend;
   Program P(backend);
   MakeCatalogue(P, entries);
+  // The screen the browser stands on in a run, so that the cells around its panel are as real.
+  ShowTitleFrame(P, TitleMode::KeyHelp);
   backend.Next = keys;
   backend.Warmup = warmup;
   backend.Keys = MeasuredKeys;

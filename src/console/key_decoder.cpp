@@ -6,6 +6,7 @@
 #include <array>
 
 #include "codepage/cp437.h"
+#include "console/pc_keys.h"
 
 namespace {
 constexpr std::uint8_t Esc = 0x1B;
@@ -15,34 +16,35 @@ constexpr std::uint8_t Can = 0x18;
 constexpr std::uint8_t Sub = 0x1A;
 constexpr std::uint8_t Del = 0x7F;
 
-// "ESC [ n ~" keys by their number n.
+// "ESC [ n ~" keys by their number n: a key of the cursor block, or a function key.
 struct TildeKey {
   int Number;
-  std::uint8_t Scan;
+  int Function;  // F1 is 1; 0 for the cursor block
+  PadKey Pad;
 };
 // clang-format off
 constexpr std::array<TildeKey, 20> TildeKeys{{
-    {1, ScanCode::Home},   {2, ScanCode::Insert},    {3, ScanCode::Delete}, {4, ScanCode::End},
-    {5, ScanCode::PageUp}, {6, ScanCode::PageDown},  {7, ScanCode::Home},   {8, ScanCode::End},
-    {11, 59},              {12, 60},                 {13, 61},              {14, 62},
-    {15, 63},              {17, 64},                 {18, 65},              {19, 66},
-    {20, 67},              {21, ScanCode::F10},      {23, ScanCode::F11},   {24, ScanCode::F12},
+    {1, 0, PadKey::Home},    {2, 0, PadKey::Insert},   {3, 0, PadKey::Delete}, {4, 0, PadKey::End},
+    {5, 0, PadKey::PageUp},  {6, 0, PadKey::PageDown}, {7, 0, PadKey::Home},   {8, 0, PadKey::End},
+    {11, 1, {}},             {12, 2, {}},              {13, 3, {}},            {14, 4, {}},
+    {15, 5, {}},             {17, 6, {}},              {18, 7, {}},            {19, 8, {}},
+    {20, 9, {}},             {21, 10, {}},             {23, 11, {}},           {24, 12, {}},
 }};
 // clang-format on
 
-// Final letters shared by the CSI and SS3 forms.
-std::uint8_t LetterScan(std::uint8_t final) {
+// Final letters shared by the CSI and SS3 forms: the key's scan code with its modifiers, or 0.
+std::uint8_t LetterScan(std::uint8_t final, KeyModifiers with) {
   switch (final) {
-    case 'A': return ScanCode::Up;
-    case 'B': return ScanCode::Down;
-    case 'C': return ScanCode::Right;
-    case 'D': return ScanCode::Left;
-    case 'H': return ScanCode::Home;
-    case 'F': return ScanCode::End;
-    case 'P': return ScanCode::F1;
-    case 'Q': return ScanCode::F1 + 1;
-    case 'R': return ScanCode::F1 + 2;
-    case 'S': return ScanCode::F1 + 3;
+    case 'A': return PadScan(PadKey::Up, with);
+    case 'B': return PadScan(PadKey::Down, with);
+    case 'C': return PadScan(PadKey::Right, with);
+    case 'D': return PadScan(PadKey::Left, with);
+    case 'H': return PadScan(PadKey::Home, with);
+    case 'F': return PadScan(PadKey::End, with);
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': return FunctionScan(final - 'P' + 1, with);
     default: return 0;
   }
 }
@@ -55,34 +57,47 @@ std::uint8_t KeypadCharacter(std::uint8_t final) {
   return 0;
 }
 
-// Parameters "n" or "n;m" (m a modifier, which only changes the key's meaning in other programs).
-// Gives n (0 when left out), or -1 for any other shape.
-int KeyNumber(std::string_view parameters) {
-  int number = 0;
+// Parameters "n" or "n;m", m the modifiers. Nothing for any other shape.
+struct KeyParameters {
+  int Number = 0;  // 0 when left out
+  int Modifier = 1;
+};
+std::optional<KeyParameters> ParseParameters(std::string_view parameters) {
+  KeyParameters p;
+  int* field = &p.Number;
   int fields = 1;
   bool digit = false;
   for (char c : parameters) {
     if (c == ';') {
-      if (++fields > 2) return -1;
+      if (++fields > 2) return std::nullopt;
+      p.Modifier = 0;
+      field = &p.Modifier;
       digit = false;
     } else if (c >= '0' && c <= '9') {
-      if (fields == 1) number = std::min(number * 10 + (c - '0'), 1000);
+      *field = std::min(*field * 10 + (c - '0'), 1000);
       digit = true;
     } else {
-      return -1;  // private markers and sub-parameters belong to reports, not keys
+      return std::nullopt;  // private markers and sub-parameters belong to reports, not keys
     }
   }
-  if (fields == 2 && !digit) return -1;
-  return number;
+  if (fields == 2 && !digit) return std::nullopt;
+  return p;
+}
+
+// What an Esc and this byte stand for when the Esc opens no sequence of its own.
+std::optional<std::uint8_t> AltByteScan(std::uint8_t byte) {
+  switch (byte) {
+    case '\r':
+    case '\n': return AltEnterScan;
+    case Del:
+    case '\b': return AltBackspaceScan;
+    case '\t': return AltTabScan;
+    default: return AltScan(byte);
+  }
 }
 }  // namespace
 
-bool KeyDecoder::IsKnownScan(std::uint8_t scan) {
-  return (scan >= ScanCode::F1 && scan <= ScanCode::F10) || scan == ScanCode::F11 || scan == ScanCode::F12 ||
-         scan == ScanCode::Home || scan == ScanCode::Up || scan == ScanCode::PageUp || scan == ScanCode::Left ||
-         scan == ScanCode::Right || scan == ScanCode::End || scan == ScanCode::Down || scan == ScanCode::PageDown ||
-         scan == ScanCode::Insert || scan == ScanCode::Delete;
-}
+bool KeyDecoder::IsKnownScan(std::uint8_t scan) { return IsPcScan(scan); }
 
 void KeyDecoder::Feed(std::string_view bytes) {
   for (char c : bytes) Step(static_cast<std::uint8_t>(c));
@@ -90,7 +105,14 @@ void KeyDecoder::Feed(std::string_view bytes) {
 
 void KeyDecoder::Idle(std::chrono::milliseconds quiet) {
   if (quiet < EscWait) return;
-  if (State == Mode::Escape) Emit(Key{27, 0});
+  if (AltPrefix) Emit(Key{27, 0});
+  if (State == Mode::Escape) {
+    Emit(Key{27, 0});
+  } else if (Fresh && State != Mode::Utf8) {
+    // Alt and the byte that would have begun a sequence: "Esc O" alone is Alt-O.
+    if (const std::optional<std::uint8_t> scan = AltScan(Introducer)) EmitScan(*scan);
+  }
+  Fresh = false;
   Reset();
 }
 
@@ -103,7 +125,15 @@ std::optional<DecodedInput> KeyDecoder::Take() {
 
 void KeyDecoder::Clear() {
   Ready.clear();
+  Fresh = false;
   Reset();
+}
+
+void KeyDecoder::Introduce(Mode mode, std::uint8_t byte) {
+  State = mode;
+  Fresh = true;
+  Introducer = byte;
+  ParameterCount = 0, Overlong = false, Intermediates = false;
 }
 
 void KeyDecoder::Ground(std::uint8_t byte) {
@@ -128,6 +158,7 @@ void KeyDecoder::Ground(std::uint8_t byte) {
   // UTF-8: the lead byte fixes the length and the range of the first continuation byte, which
   // keeps out overlong forms, surrogates and code points past U+10FFFF.
   Lower = 0x80, Upper = 0xBF;
+  DropCharacter = false;
   if (byte >= 0xC2 && byte <= 0xDF) {
     Continuations = 1, CodePoint = byte & 0x1F;
   } else if (byte >= 0xE0 && byte <= 0xEF) {
@@ -144,10 +175,26 @@ void KeyDecoder::Ground(std::uint8_t byte) {
   State = Mode::Utf8;
 }
 
+void KeyDecoder::AltKey(std::uint8_t byte) {
+  Reset();
+  if (const std::optional<std::uint8_t> scan = AltByteScan(byte)) {
+    EmitScan(*scan);
+  } else if (byte == ' ') {
+    Emit(Key{' ', 0});  // the PC gives Alt-Space the character
+  } else if (byte == CtrlC) {
+    Ground(byte);  // still the break key
+  } else if (byte >= 0x80) {
+    Ground(byte);
+    DropCharacter = true;  // a character with Alt has no code
+  }
+  // Alt with any other control has no code either.
+}
+
 void KeyDecoder::ControlInSequence(std::uint8_t byte) {
   switch (byte) {
     case Esc:
       State = Mode::Escape;  // a new sequence begins; the broken one is dropped
+      AltPrefix = false;
       return;
     case Can:
     case Sub: Reset(); return;
@@ -162,23 +209,23 @@ void KeyDecoder::ControlInSequence(std::uint8_t byte) {
 }
 
 void KeyDecoder::Step(std::uint8_t byte) {
+  const bool fresh = Fresh;
+  Fresh = false;
   switch (State) {
     case Mode::Ground: Ground(byte); return;
 
     case Mode::Escape:
       if (byte == '[' || byte == 'O') {
-        State = byte == '[' ? Mode::Csi : Mode::Ss3;
-        ParameterCount = 0, Overlong = false, Intermediates = false;
+        Introduce(byte == '[' ? Mode::Csi : Mode::Ss3, byte);
       } else if (byte == ']' || byte == 'P' || byte == 'X' || byte == '^' || byte == '_') {
-        State = Mode::String;  // OSC, DCS, SOS, PM, APC: skipped up to BEL or ST
+        Introduce(Mode::String, byte);  // OSC, DCS, SOS, PM, APC: skipped up to BEL or ST
       } else if (byte == Esc) {
-        Emit(Key{27, 0});  // Esc pressed twice: the first one stands alone
-      } else if (byte >= 0x20 && byte < Del) {
-        Reset();  // Alt and a character: no code of its own
+        // Esc twice: the first stands alone, unless a key's sequence follows at once (Alt).
+        if (AltPrefix) Emit(Key{27, 0});
+        AltPrefix = true;
       } else {
-        Emit(Key{27, 0});
-        Reset();
-        Ground(byte);
+        if (AltPrefix) Emit(Key{27, 0});
+        AltKey(byte);
       }
       return;
 
@@ -191,7 +238,7 @@ void KeyDecoder::Step(std::uint8_t byte) {
       } else if (byte >= 0x80) {
         Reset();
         Ground(byte);
-      } else if (State == Mode::Csi && byte == '[' && ParameterCount == 0 && !Intermediates) {
+      } else if (State == Mode::Csi && byte == '[' && fresh) {
         State = Mode::LinuxFunction;
       } else if (byte >= 0x30 && byte <= 0x3F) {
         if (Intermediates || ParameterCount == MaxParameters) {
@@ -215,7 +262,7 @@ void KeyDecoder::Step(std::uint8_t byte) {
         Reset();
         Ground(byte);
       } else if (byte != Del) {
-        if (byte >= 'A' && byte <= 'E') EmitScan(static_cast<std::uint8_t>(ScanCode::F1 + (byte - 'A')));
+        if (byte >= 'A' && byte <= 'E') EmitScan(FunctionScan(byte - 'A' + 1, KeyModifiers{.Alt = AltPrefix}));
         Reset();
       }
       return;
@@ -232,11 +279,11 @@ void KeyDecoder::Step(std::uint8_t byte) {
       return;
 
     case Mode::StringEscape:
-      State = Mode::Escape;
-      if (byte != '\\')
+      Reset();
+      if (byte != '\\') {
+        State = Mode::Escape;
         Step(byte);  // ST ends the string; anything else begins a new sequence
-      else
-        Reset();
+      }
       return;
 
     case Mode::Utf8:
@@ -250,7 +297,7 @@ void KeyDecoder::Step(std::uint8_t byte) {
       if (--Continuations > 0) return;
       Reset();
       // Characters that would read as control codes are dropped with those that have no glyph.
-      if (const std::optional<std::uint8_t> code = UnicodeToCp437(CodePoint); code && *code >= 0x20) {
+      if (const std::optional<std::uint8_t> code = UnicodeToCp437(CodePoint); code && *code >= 0x20 && !DropCharacter) {
         Emit(Key{*code, 0});
       }
       return;
@@ -258,29 +305,47 @@ void KeyDecoder::Step(std::uint8_t byte) {
 }
 
 void KeyDecoder::FinishCsi(std::uint8_t final) {
+  const bool alt = AltPrefix;
   Reset();
   if (Overlong || Intermediates) return;
-  const int number = KeyNumber(std::string_view(Parameters, ParameterCount));
-  if (number < 0) return;
+  const std::optional<KeyParameters> p = ParseParameters(std::string_view(Parameters, ParameterCount));
+  if (!p) return;
+  std::optional<KeyModifiers> with = KeyModifiers::FromParameter(p->Modifier);
+  if (!with) return;
+  with->Alt = with->Alt || alt;
   if (final == '~') {
     const auto* key =
-        std::find_if(TildeKeys.begin(), TildeKeys.end(), [number](const TildeKey& k) { return k.Number == number; });
-    if (key != TildeKeys.end()) EmitScan(key->Scan);
+        std::find_if(TildeKeys.begin(), TildeKeys.end(), [&p](const TildeKey& k) { return k.Number == p->Number; });
+    if (key != TildeKeys.end())
+      EmitScan(key->Function != 0 ? FunctionScan(key->Function, *with) : PadScan(key->Pad, *with));
     return;
   }
-  if (number > 1) return;  // "ESC [ 2 A" and the like are not keys
-  if (const std::uint8_t scan = LetterScan(final)) EmitScan(scan);
+  if (p->Number > 1) return;  // "ESC [ 2 A" and the like are not keys
+  if (final == 'Z') {
+    EmitScan(ShiftTabScan);
+  } else if (const std::uint8_t scan = LetterScan(final, *with)) {
+    EmitScan(scan);
+  }
 }
 
 void KeyDecoder::FinishSs3(std::uint8_t final) {
+  const bool alt = AltPrefix;
   Reset();
   if (Overlong || Intermediates) return;
-  if (ParameterCount == 0) {
+  if (ParameterCount == 0 && !alt) {
     if (const std::uint8_t character = KeypadCharacter(final)) {
       Emit(Key{character, 0});
       return;
     }
   }
-  if (KeyNumber(std::string_view(Parameters, ParameterCount)) < 0) return;
-  if (const std::uint8_t scan = LetterScan(final)) EmitScan(scan);
+  // The old form "ESC O 2 P" carries only the modifier.
+  std::optional<KeyParameters> p = ParseParameters(std::string_view(Parameters, ParameterCount));
+  if (!p) return;
+  if (ParameterCount > 0 && std::string_view(Parameters, ParameterCount).find(';') == std::string_view::npos) {
+    p->Modifier = p->Number, p->Number = 1;
+  }
+  std::optional<KeyModifiers> with = KeyModifiers::FromParameter(p->Modifier);
+  if (!with || p->Number > 1) return;
+  with->Alt = with->Alt || alt;
+  if (const std::uint8_t scan = LetterScan(final, *with)) EmitScan(scan);
 }

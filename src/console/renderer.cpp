@@ -1,6 +1,9 @@
-// The grid to terminal bytes: a diff against what the terminal shows, cheapest cursor moves,
-// SGR changes only where the attributes change.
+// The grid to terminal bytes: a diff against what the terminal shows, cheapest cursor moves, SGR
+// changes only where the attributes change, and a band of rows moved by a line where it shifted.
 #include "console/renderer.h"
+
+#include <algorithm>
+#include <array>
 
 #include "codepage/cp437.h"
 
@@ -31,9 +34,19 @@ std::string Csi(int n, char final) {
   return s;
 }
 
+// What a new line shows before it is painted: its blanks' colour depends on the terminal.
+constexpr Cell Unknown{' ', 0xFF, 0xFF, false};
+
+// Rows Top to Bottom moving one line up (the top row is lost, the bottom row is new) or down.
+struct LineShift {
+  int Top = 0, Bottom = 0;
+  bool Up = true;
+};
+
 class Painter {
  public:
-  Painter(ShownState& shown, const Grid& grid, std::string& out) : S(shown), G(grid), Out(out) {}
+  Painter(ShownState& shown, const Grid& grid, std::string& out, TerminalSize size)
+      : S(shown), G(grid), Out(out), Size(size) {}
 
   void MoveTo(int column, int row) {
     if (S.CursorRow == row && S.CursorColumn == column) return;
@@ -63,6 +76,23 @@ class Painter {
     }
     Out += best;
     S.CursorColumn = column, S.CursorRow = row;
+  }
+
+  // To any column of the row: for the line operations, which do not care.
+  void MoveToRow(int row) {
+    if (S.CursorRow == row) return;
+    std::string best = row == 1 ? std::string("\x1b[H") : "\x1b[" + std::to_string(row) + "H";
+    if (S.CursorRow != 0) {
+      const int down = row - S.CursorRow;
+      std::string vertical = down > 0 ? (down <= 3 ? std::string(down, '\n') : Csi(down, 'B')) : Csi(-down, 'A');
+      if (vertical.size() < best.size()) {
+        Out += vertical;
+        S.CursorRow = row;
+        return;
+      }
+    }
+    Out += best;
+    S.CursorColumn = 1, S.CursorRow = row;
   }
 
   void SetRendition(const Cell& c) {
@@ -98,8 +128,53 @@ class Painter {
   void Put(int column, int row) {
     const Cell& c = G.At(column, row);
     Out += Cp437GlyphUtf8(c.Char);
-    // Past the last column the cursor either stays or stands beyond it, by terminal and width.
-    S.CursorColumn = column == ScreenColumns ? 0 : column + 1;
+    if (column < ScreenColumns) {
+      S.CursorColumn = column + 1;
+      return;
+    }
+    // Past the last column the cursor either stays or stands beyond it, by terminal and width;
+    // with autowrap on at the terminal's right edge, some terminals go to the next row at once.
+    S.CursorColumn = 0;
+    if (Size.Columns <= ScreenColumns && !WrapOff) S.CursorRow = 0;
+  }
+
+  // Autowrap is off until the end of the update.
+  void WrapOffForTheUpdate() {
+    Out += "\x1b[?7l";
+    WrapOff = true;
+  }
+  void WrapOnAgain() {
+    if (WrapOff) Out += "\x1b[?7h";
+    WrapOff = false;
+  }
+
+  // Deletes a line at one row and inserts one at another: the rows between move by one, and
+  // nothing else on the terminal moves, whatever its height. Where the cursor stands on its row
+  // afterwards differs between terminals.
+  void MoveLines(const LineShift& shift, bool wider) {
+    const int deleted = shift.Up ? shift.Top : shift.Bottom;
+    const int inserted = shift.Up ? shift.Bottom : shift.Top;
+    MoveToRow(deleted);
+    Out += "\x1b[M";
+    S.CursorColumn = 0;
+    if (wider && !(S.SgrKnown && S.BackgroundCode == 49)) {
+      // The new line reaches past the grid, where the terminal's own colours must stay.
+      Out += "\x1b[m";
+      S.SgrKnown = true, S.ForegroundCode = 39, S.BackgroundCode = 49, S.Blink = false;
+    }
+    MoveToRow(inserted);
+    Out += "\x1b[L";
+    S.CursorColumn = 0;
+    Grid& cells = *S.Cells;
+    const auto row = [&cells](int r) {
+      return cells.Cells.begin() + static_cast<std::ptrdiff_t>(r - 1) * ScreenColumns;
+    };
+    if (shift.Up) {
+      std::copy(row(shift.Top + 1), row(shift.Bottom + 1), row(shift.Top));
+    } else {
+      std::copy_backward(row(shift.Top), row(shift.Bottom), row(shift.Bottom + 1));
+    }
+    std::fill_n(row(inserted), ScreenColumns, Unknown);
   }
 
  private:
@@ -136,7 +211,126 @@ class Painter {
   ShownState& S;
   const Grid& G;
   std::string& Out;
+  TerminalSize Size;
+  bool WrapOff = false;
 };
+
+// Every cell that differs from what the terminal shows (all of them when `whole`), then the cursor.
+void PaintCells(ShownState& shown, const Grid& grid, int cursorColumn, int cursorRow, TerminalSize size, bool whole,
+                std::string& out) {
+  Painter paint(shown, grid, out, size);
+  // Writing the last column of a terminal 80 wide may wrap: on its last row it would scroll, so
+  // autowrap is off then; elsewhere the cursor's row is only lost, which costs a few bytes a row
+  // and so is worth avoiding when many rows end there.
+  bool guard = false;
+  if (size.Columns <= ScreenColumns) {
+    int edgeRows = 0;
+    for (int row = 1; row <= ScreenRows; ++row) {
+      if (whole || !LooksSame(shown.Cells->At(ScreenColumns, row), grid.At(ScreenColumns, row))) {
+        ++edgeRows;
+        guard = guard || (row == ScreenRows && size.Rows <= ScreenRows);
+      }
+    }
+    guard = guard || edgeRows > 2;
+  }
+  for (int row = 1; row <= ScreenRows; ++row) {
+    for (int column = 1; column <= ScreenColumns; ++column) {
+      const Cell& cell = grid.At(column, row);
+      Cell& seen = shown.Cells->At(column, row);
+      if (!whole && LooksSame(seen, cell)) continue;
+      if (column == ScreenColumns && guard) {
+        paint.WrapOffForTheUpdate();
+        guard = false;
+      }
+      paint.MoveTo(column, row);
+      paint.SetRendition(cell);
+      paint.Put(column, row);
+      seen = cell;
+    }
+  }
+  paint.WrapOnAgain();
+  paint.MoveTo(cursorColumn, cursorRow);
+}
+
+// About what painting a row over what a terminal row shows costs: the glyphs that differ, a move
+// for each run of them and a colour change where the rendition changes. Only to find the band
+// worth moving; the bytes themselves decide.
+int RowCost(const Cell* seen, const Cell* want) {
+  int cost = 0;
+  bool inRun = false;
+  const Cell* last = nullptr;
+  for (int column = 0; column < ScreenColumns; ++column) {
+    const Cell& c = want[column];
+    if (LooksSame(seen[column], c)) {
+      inRun = false;
+      continue;
+    }
+    if (!inRun) cost += 6;
+    inRun = true;
+    cost += static_cast<int>(Cp437GlyphUtf8(c.Char).size());
+    if (last != nullptr && (last->Bg != c.Bg || (!IsBlank(c) && (last->Fg != c.Fg || last->Blink != c.Blink)))) {
+      cost += 5;
+    }
+    last = &c;
+  }
+  return cost;
+}
+
+// What deleting and inserting a line cost, with the moves to them.
+constexpr int LineMoveCost = 16;
+
+// The band whose move by one line saves most by the estimate, if any saves at all.
+std::optional<LineShift> CheapestShift(const ShownState& shown, const Grid& grid) {
+  const auto row = [](const Grid& g, int r) { return &g.Cells[static_cast<std::size_t>(r - 1) * ScreenColumns]; };
+  std::array<Cell, ScreenColumns> unknown;
+  unknown.fill(Unknown);
+  // Per row: painted over what it shows, painted new, over what the row below or above showed.
+  int same[ScreenRows + 1] = {}, fresh[ScreenRows + 1] = {}, fromBelow[ScreenRows + 1] = {},
+                        fromAbove[ScreenRows + 1] = {};
+  bool worthLooking = false;
+  for (int r = 1; r <= ScreenRows; ++r) {
+    same[r] = RowCost(row(*shown.Cells, r), row(grid, r));
+    if (same[r] == 0) continue;
+    // Only a changed row that would cost less from a neighbour can make a move pay.
+    worthLooking = worthLooking || (r < ScreenRows && RowCost(row(*shown.Cells, r + 1), row(grid, r)) < same[r]) ||
+                   (r > 1 && RowCost(row(*shown.Cells, r - 1), row(grid, r)) < same[r]);
+  }
+  if (!worthLooking) return std::nullopt;
+  for (int r = 1; r <= ScreenRows; ++r) {
+    fresh[r] = RowCost(unknown.data(), row(grid, r));
+    if (r < ScreenRows) fromBelow[r] = RowCost(row(*shown.Cells, r + 1), row(grid, r));
+    if (r > 1) fromAbove[r] = RowCost(row(*shown.Cells, r - 1), row(grid, r));
+  }
+  std::optional<LineShift> best;
+  int bestSaving = 0;
+  // Moving up: rows t to b-1 show what the rows below them showed, row b is new.
+  int run = 0, start = 1;
+  for (int b = 2; b <= ScreenRows; ++b) {
+    const int gain = same[b - 1] - fromBelow[b - 1];
+    if (b == 2 || run < 0) {
+      run = gain, start = b - 1;
+    } else {
+      run += gain;
+    }
+    if (const int saving = run + same[b] - fresh[b] - LineMoveCost; saving > bestSaving) {
+      bestSaving = saving, best = LineShift{start, b, true};
+    }
+  }
+  // Moving down: rows t+1 to b show what the rows above them showed, row t is new.
+  run = 0, start = ScreenRows;
+  for (int t = ScreenRows - 1; t >= 1; --t) {
+    const int gain = same[t + 1] - fromAbove[t + 1];
+    if (t == ScreenRows - 1 || run < 0) {
+      run = gain, start = t + 1;
+    } else {
+      run += gain;
+    }
+    if (const int saving = run + same[t] - fresh[t] - LineMoveCost; saving > bestSaving) {
+      bestSaving = saving, best = LineShift{t, start, false};
+    }
+  }
+  return best;
+}
 }  // namespace
 
 int ForegroundSgr(int colour) {
@@ -147,10 +341,8 @@ int ForegroundSgr(int colour) {
 int BackgroundSgr(int colour) { return 40 + AnsiOrder[colour & 7]; }
 
 std::string RenderUpdate(ShownState& shown, const Grid& grid, int cursorColumn, int cursorRow, TerminalSize size) {
-  std::string out;
-  const bool whole = !shown.Cells;
-  if (whole) {
-    out += "\x1b[?25h";  // the cursor is shown where it stands
+  if (!shown.Cells) {
+    std::string out = "\x1b[?25h";  // the cursor is shown where it stands
     if (size.Columns > ScreenColumns || size.Rows > ScreenRows) {
       // The rest of a larger terminal is cleared once, in its own colours.
       out += "\x1b[0m\x1b[H\x1b[2J";
@@ -158,27 +350,24 @@ std::string RenderUpdate(ShownState& shown, const Grid& grid, int cursorColumn, 
       shown.CursorColumn = 1, shown.CursorRow = 1;
     }
     shown.Cells = grid;  // every cell is drawn below; the copy only fills the gaps' lookups
+    PaintCells(shown, grid, cursorColumn, cursorRow, size, true, out);
+    return out;
   }
-  Painter paint(shown, grid, out);
-  bool wrapOff = false;
-  for (int row = 1; row <= ScreenRows; ++row) {
-    for (int column = 1; column <= ScreenColumns; ++column) {
-      const Cell& cell = grid.At(column, row);
-      Cell& seen = shown.Cells->At(column, row);
-      if (!whole && LooksSame(seen, cell)) continue;
-      if (column == ScreenColumns && !wrapOff) {
-        // Autowrap off while the last column is written, so the cell (80,25) never scrolls.
-        out += "\x1b[?7l";
-        wrapOff = true;
-      }
-      paint.MoveTo(column, row);
-      paint.SetRendition(cell);
-      paint.Put(column, row);
-      seen = cell;
+  ShownState painted = shown;
+  std::string out;
+  PaintCells(painted, grid, cursorColumn, cursorRow, size, false, out);
+  // Where a band of rows has moved by a line, the terminal may move it for fewer bytes.
+  if (const std::optional<LineShift> shift = CheapestShift(shown, grid)) {
+    ShownState moved = shown;
+    std::string bytes;
+    Painter(moved, grid, bytes, size).MoveLines(*shift, size.Columns > ScreenColumns);
+    PaintCells(moved, grid, cursorColumn, cursorRow, size, false, bytes);
+    if (bytes.size() < out.size()) {
+      shown = moved;
+      return bytes;
     }
   }
-  if (wrapOff) out += "\x1b[?7h";
-  paint.MoveTo(cursorColumn, cursorRow);
+  shown = painted;
   return out;
 }
 

@@ -1,5 +1,6 @@
 // Turns the grid into terminal bytes: only the cells that changed since the last update, with the
-// cheapest cursor moves and colour changes. Pure: it knows the terminal only through ShownState.
+// cheapest cursor moves and colour changes, and rows moved by the terminal where that is cheaper.
+// Pure: it knows the terminal only through ShownState.
 #pragma once
 
 #include <cstdint>

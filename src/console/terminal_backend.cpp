@@ -12,9 +12,13 @@
 #include <csignal>
 #include <cstring>
 #include <deque>
+#include <string>
+#include <utility>
 
 #include "console/key_decoder.h"
 #include "console/renderer.h"
+#include "console/terminal_signals.h"
+#include "platform/host_handles.h"
 #include "platform/program_exit.h"
 
 #ifdef __linux__
@@ -25,73 +29,39 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// What the signal handlers touch: flags, and the write end of the pipe that wakes poll.
-volatile std::sig_atomic_t BreakSignal = 0;
-volatile std::sig_atomic_t ResizeSignal = 0;
-volatile std::sig_atomic_t EndSignal = 0;
-volatile std::sig_atomic_t WakeDescriptor = -1;
-
-// Stopping (SIGTSTP from another process: Ctrl-Z is a plain key in raw mode) hands the terminal
-// back in its own modes and takes it again on continuing; the handler may only use calls that are
-// safe there, which tcsetattr, write, sigprocmask and raise are.
-int SuspendTty = -1;
-termios SuspendSaved{}, SuspendRaw{};
-
-constexpr int HandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP};
-constexpr int HandledCount = sizeof HandledSignals / sizeof HandledSignals[0];
-
 // A Ctrl-C byte waiting in the input is looked for at most this often by TakeBreak, which runs at
 // every text write.
 constexpr milliseconds PeekInterval{10};
-
-void Suspend() {
-  ::tcsetattr(SuspendTty, TCSADRAIN, &SuspendSaved);
-  [[maybe_unused]] ssize_t ignored = ::write(SuspendTty, "\x1b[?25h", 6);
-  struct sigaction stop = {}, ours = {};
-  stop.sa_handler = SIG_DFL;
-  sigemptyset(&stop.sa_mask);
-  ::sigaction(SIGTSTP, &stop, &ours);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, SIGTSTP);
-  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  ::raise(SIGTSTP);  // stops here until continued
-  ::sigprocmask(SIG_BLOCK, &only, nullptr);
-  ::sigaction(SIGTSTP, &ours, nullptr);
-  ::tcsetattr(SuspendTty, TCSADRAIN, &SuspendRaw);
-}
-
-void OnSignal(int signal) {
-  const int saved = errno;
-  if (signal == SIGTSTP) {
-    if (SuspendTty >= 0) Suspend();
-    ResizeSignal = 1;  // the screen may have been drawn over meanwhile: draw it all again
-  } else if (signal == SIGINT) {
-    BreakSignal = 1;
-  } else if (signal == SIGWINCH) {
-    ResizeSignal = 1;
-  } else if (EndSignal == 0) {
-    EndSignal = signal;
-  }
-  if (WakeDescriptor >= 0) {
-    const char byte = 0;
-    [[maybe_unused]] const ssize_t ignored = ::write(WakeDescriptor, &byte, 1);
-  }
-  errno = saved;
-}
+// How long a terminal that was asked to grow to 80 x 25 may take to do it.
+constexpr milliseconds GrowWait{250};
 
 int PollTimeout(Clock::duration left) {
   if (left <= Clock::duration::zero()) return 0;
   return static_cast<int>(std::chrono::ceil<milliseconds>(left).count());
 }
+
+// The wake pipe: both ends closed on exec, and neither may block.
+bool MakeWakePipe(UniqueFd& readEnd, UniqueFd& writeEnd) {
+  int ends[2];
+  if (::pipe(ends) != 0) return false;
+  readEnd.Reset(ends[0]);
+  writeEnd.Reset(ends[1]);
+  for (const int fd : ends) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0 || ::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string Failure(const char* what) { return std::string(what) + " (" + std::strerror(errno) + ")"; }
 }  // namespace
 
 struct TerminalBackend::State {
-  int Tty = -1;
-  int WakeRead = -1, WakeWrite = -1;
+  UniqueFd Tty;
+  UniqueFd WakeRead, WakeWrite;
   termios Saved{};
-  struct sigaction OldActions[HandledCount] = {};
-  struct sigaction OldPipeAction = {};
   bool Started = false;
   bool StdoutIsScreen = false;
   bool VirtualConsole = false;
@@ -107,6 +77,8 @@ struct TerminalBackend::State {
 
   TerminalSize Size;
   ShownState Shown;
+  bool AskedToGrow = false;
+  // The request for a larger window stands in place of the grid; keys typed meanwhile are dropped.
   bool NoticeShown = false;
   bool HaveGrid = false;
   Grid Latest;
@@ -114,12 +86,12 @@ struct TerminalBackend::State {
 
   void WriteAll(std::string_view bytes) {
     while (!bytes.empty() && !Gone) {
-      const ssize_t wrote = ::write(Tty, bytes.data(), bytes.size());
+      const ssize_t wrote = ::write(Tty.Get(), bytes.data(), bytes.size());
       if (wrote > 0) {
         bytes.remove_prefix(static_cast<std::size_t>(wrote));
       } else if (wrote < 0 && errno == EAGAIN) {
-        pollfd out{Tty, POLLOUT, 0};
-        ::poll(&out, 1, -1);
+        pollfd out{Tty.Get(), POLLOUT, 0};
+        (void)::poll(&out, 1, -1);
       } else if (wrote < 0 && errno != EINTR) {
         Gone = true;
       }
@@ -128,12 +100,31 @@ struct TerminalBackend::State {
 
   TerminalSize QuerySize() const {
     winsize ws{};
-    if (::ioctl(Tty, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return TerminalSize{};
+    if (::ioctl(Tty.Get(), TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return TerminalSize{};
     return TerminalSize{ws.ws_col, ws.ws_row};
+  }
+
+  // Once, at the first draw, on a terminal that is too small: xterm-like terminals may grow when
+  // asked. A window made small later is the user's choice. The ending signals cut the wait short;
+  // they are acted on by the caller.
+  void AskToGrow() {
+    WriteAll("\x1b[8;25;80t");
+    const Clock::time_point until = Clock::now() + GrowWait;
+    while (!Size.FitsGrid() && PendingEndSignal() == 0) {
+      const Clock::duration left = until - Clock::now();
+      if (left <= Clock::duration::zero()) return;
+      pollfd wake{WakeRead.Get(), POLLIN, 0};
+      if (::poll(&wake, 1, PollTimeout(left)) > 0) DrainWake();
+      if (TakeResizeSignal()) Size = QuerySize();
+    }
   }
 
   void Draw() {
     if (!HaveGrid || Gone) return;
+    if (!AskedToGrow) {
+      AskedToGrow = true;
+      if (!Size.FitsGrid()) AskToGrow();
+    }
     if (!Size.FitsGrid()) {
       if (!NoticeShown) WriteAll(RenderSizeNotice(Shown, Size));
       NoticeShown = true;
@@ -150,13 +141,9 @@ struct TerminalBackend::State {
 
   // Acts on what the signal handlers noted. Throws for the end signals.
   void CheckSignals() {
-    if (EndSignal != 0 && !EndThrown) EndBy(EndSignal);
-    if (BreakSignal != 0) {
-      BreakSignal = 0;
-      BreakFlag = true;
-    }
-    if (ResizeSignal != 0) {
-      ResizeSignal = 0;
+    if (const int end = PendingEndSignal(); end != 0 && !EndThrown) EndBy(end);
+    if (TakeBreakSignal()) BreakFlag = true;
+    if (TakeResizeSignal()) {
       // Terminals reflow or clear on a resize as they like: draw everything again.
       Size = QuerySize();
       Shown = ShownState{};
@@ -167,7 +154,7 @@ struct TerminalBackend::State {
 
   void DrainWake() {
     char sink[64];
-    while (::read(WakeRead, sink, sizeof sink) > 0) {
+    while (::read(WakeRead.Get(), sink, sizeof sink) > 0) {
     }
   }
 
@@ -175,7 +162,7 @@ struct TerminalBackend::State {
     while (const std::optional<DecodedInput> in = Decoder.Take()) {
       if (in->Break) {
         BreakFlag = true;
-      } else {
+      } else if (!NoticeShown) {
         Keys.push_back(in->K);
       }
     }
@@ -183,7 +170,7 @@ struct TerminalBackend::State {
 
   void ReadInput() {
     char buffer[256];
-    const ssize_t got = ::read(Tty, buffer, sizeof buffer);
+    const ssize_t got = ::read(Tty.Get(), buffer, sizeof buffer);
     if (got > 0) {
       Decoder.Feed(std::string_view(buffer, static_cast<std::size_t>(got)));
       LastByte = Clock::now();
@@ -202,21 +189,19 @@ TerminalBackend::~TerminalBackend() { Stop(); }
 
 bool TerminalBackend::Start() {
   if (S->Started) return true;
-  const int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
-  if (tty < 0) {
+  UniqueFd tty(::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY));
+  if (!tty) {
     Error = std::string("no controlling terminal to draw on (/dev/tty: ") + std::strerror(errno) + ")";
     return false;
   }
   termios saved{};
-  if (::tcgetattr(tty, &saved) != 0) {
-    Error = std::string("/dev/tty is not a terminal (") + std::strerror(errno) + ")";
-    ::close(tty);
+  if (::tcgetattr(tty.Get(), &saved) != 0) {
+    Error = Failure("/dev/tty is not a terminal");
     return false;
   }
-  int wake[2];
-  if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
-    Error = std::string("cannot watch for signals (") + std::strerror(errno) + ")";
-    ::close(tty);
+  UniqueFd wakeRead, wakeWrite;
+  if (!MakeWakePipe(wakeRead, wakeWrite)) {
+    Error = Failure("cannot watch for signals");
     return false;
   }
   termios raw = saved;
@@ -226,48 +211,31 @@ bool TerminalBackend::Start() {
   raw.c_cflag = (raw.c_cflag & ~(CSIZE | PARENB)) | CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (::tcsetattr(tty, TCSANOW, &raw) != 0) {
-    Error = std::string("cannot set the terminal's modes (") + std::strerror(errno) + ")";
-    ::close(wake[0]);
-    ::close(wake[1]);
-    ::close(tty);
+  // The handlers come first, so that no signal or crash can find the terminal raw without them.
+  if (const int failed = InstallTerminalSignals(tty.Get(), saved, raw, wakeWrite.Get()); failed != 0) {
+    Error = std::string("cannot handle signals (") + std::strerror(failed) + ")";
+    return false;
+  }
+  if (::tcsetattr(tty.Get(), TCSANOW, &raw) != 0) {
+    Error = Failure("cannot set the terminal's modes");
+    UninstallTerminalSignals();
     return false;
   }
 
   *S = State{};
-  S->Tty = tty;
+  S->Tty = std::move(tty);
   S->Saved = saved;
-  S->WakeRead = wake[0];
-  S->WakeWrite = wake[1];
+  S->WakeRead = std::move(wakeRead);
+  S->WakeWrite = std::move(wakeWrite);
   S->Started = true;
   S->Size = S->QuerySize();
-
-  BreakSignal = 0;
-  ResizeSignal = 0;
-  EndSignal = 0;
-  WakeDescriptor = wake[1];
-  SuspendSaved = saved;
-  SuspendRaw = raw;
-  SuspendTty = tty;
-  struct sigaction action = {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  for (int sig : HandledSignals) sigaddset(&action.sa_mask, sig);
-  action.sa_flags = 0;  // no restart: a wait returns and looks at the flags
-  for (int i = 0; i < HandledCount; ++i) ::sigaction(HandledSignals[i], &action, &S->OldActions[i]);
-  // A send list piped to a reader that has gone is a failed write (101), not a killed program
-  // that leaves the terminal raw.
-  struct sigaction ignore = {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGPIPE, &ignore, &S->OldPipeAction);
 
   // fstat of /dev/tty names /dev/tty itself, not the terminal behind it; only the controlling
   // terminal has our session.
   S->StdoutIsScreen = ::isatty(STDOUT_FILENO) == 1 && ::tcgetsid(STDOUT_FILENO) == ::getsid(0);
 #ifdef KDGKBTYPE
   char keyboardType = 0;
-  S->VirtualConsole = ::ioctl(tty, KDGKBTYPE, &keyboardType) == 0;
+  S->VirtualConsole = ::ioctl(S->Tty.Get(), KDGKBTYPE, &keyboardType) == 0;
 #endif
   return true;
 }
@@ -276,31 +244,18 @@ void TerminalBackend::Stop() {
   if (!S || !S->Started) return;
   State& s = *S;
   if (s.ToneOn) StopTone();
+  ReleaseRawMode();
   // A notice stands where the grid would: the shell starts below it.
   s.WriteAll(s.NoticeShown ? "\r\n\x1b[?25h" : "\x1b[?25h");
-  ::tcsetattr(s.Tty, TCSANOW, &s.Saved);
-  WakeDescriptor = -1;
-  for (int i = 0; i < HandledCount; ++i) ::sigaction(HandledSignals[i], &s.OldActions[i], nullptr);
-  ::sigaction(SIGPIPE, &s.OldPipeAction, nullptr);
-  SuspendTty = -1;
-  ::close(s.WakeRead);
-  ::close(s.WakeWrite);
-  ::close(s.Tty);
+  (void)::tcsetattr(s.Tty.Get(), TCSANOW, &s.Saved);
+  UninstallTerminalSignals();
+  s.WakeRead.Reset();
+  s.WakeWrite.Reset();
+  s.Tty.Reset();
   s.Started = false;
 }
 
-void TerminalBackend::ReraiseSignal(int signal) {
-  struct sigaction defaultAction = {};
-  defaultAction.sa_handler = SIG_DFL;
-  sigemptyset(&defaultAction.sa_mask);
-  ::sigaction(signal, &defaultAction, nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  ::raise(signal);
-  ::_exit(128 + signal);
-}
+void TerminalBackend::ReraiseSignal(int signal) { ::ReraiseSignal(signal); }
 
 void TerminalBackend::Present(const Grid& grid, int cursorColumn, int cursorRow) {
   if (!S->Started) return;
@@ -331,7 +286,7 @@ std::optional<Key> TerminalBackend::WaitKey() {
       }
       timeout = PollTimeout(KeyDecoder::EscWait - quiet);
     }
-    pollfd fds[2] = {{s.Tty, POLLIN, 0}, {s.WakeRead, POLLIN, 0}};
+    pollfd fds[2] = {{s.Tty.Get(), POLLIN, 0}, {s.WakeRead.Get(), POLLIN, 0}};
     if (::poll(fds, 2, timeout) < 0) continue;  // a signal: the flags are looked at above
     if (fds[1].revents != 0) s.DrainWake();
     if (fds[0].revents != 0) s.ReadInput();
@@ -346,7 +301,7 @@ bool TerminalBackend::TakeBreak() {
     const Clock::time_point now = Clock::now();
     if (now - s.LastPeek >= PeekInterval) {
       s.LastPeek = now;
-      pollfd in{s.Tty, POLLIN, 0};
+      pollfd in{s.Tty.Get(), POLLIN, 0};
       if (::poll(&in, 1, 0) > 0) s.ReadInput();
     }
   }
@@ -358,7 +313,7 @@ bool TerminalBackend::TakeBreak() {
 void TerminalBackend::DiscardKeys() {
   S->Keys.clear();
   S->Decoder.Clear();
-  if (S->Started) ::tcflush(S->Tty, TCIFLUSH);
+  if (S->Started) (void)::tcflush(S->Tty.Get(), TCIFLUSH);
 }
 
 void TerminalBackend::Beep() {
@@ -368,8 +323,9 @@ void TerminalBackend::Beep() {
 void TerminalBackend::StartTone(unsigned hertz) {
   if (!S->Started) return;
 #ifdef KIOCSOUND
-  if (S->VirtualConsole && hertz > 0) {
-    ::ioctl(S->Tty, KIOCSOUND, static_cast<unsigned long>(1193180 / hertz));
+  // The Linux console's speaker; other terminals only ring their bell.
+  if (S->VirtualConsole && hertz > 0 &&
+      ::ioctl(S->Tty.Get(), KIOCSOUND, static_cast<unsigned long>(1193180 / hertz)) == 0) {
     S->ToneOn = true;
     return;
   }
@@ -380,7 +336,7 @@ void TerminalBackend::StartTone(unsigned hertz) {
 void TerminalBackend::StopTone() {
   if (!S->Started || !S->ToneOn) return;
 #ifdef KIOCSOUND
-  ::ioctl(S->Tty, KIOCSOUND, 0UL);
+  (void)::ioctl(S->Tty.Get(), KIOCSOUND, 0UL);
 #endif
   S->ToneOn = false;
 }
@@ -393,7 +349,7 @@ void TerminalBackend::Sleep(std::chrono::milliseconds duration) {
     s.CheckSignals();
     const Clock::duration left = until - Clock::now();
     if (left <= Clock::duration::zero()) return;
-    pollfd wake{s.WakeRead, POLLIN, 0};
+    pollfd wake{s.WakeRead.Get(), POLLIN, 0};
     if (::poll(&wake, 1, PollTimeout(left)) > 0) s.DrainWake();
   }
 }
@@ -422,7 +378,8 @@ short TerminalBackend::WaitReady(int fd, short events, std::chrono::milliseconds
     }
     const int wait = forever ? -1 : PollTimeout(until - Clock::now());
     // Keys typed meanwhile are decoded and kept; only Ctrl-C acts now.
-    pollfd fds[3] = {{fd, events, 0}, {s.Started ? s.Tty : -1, POLLIN, 0}, {s.Started ? s.WakeRead : -1, POLLIN, 0}};
+    pollfd fds[3] = {
+        {fd, events, 0}, {s.Started ? s.Tty.Get() : -1, POLLIN, 0}, {s.Started ? s.WakeRead.Get() : -1, POLLIN, 0}};
     const int ready = ::poll(fds, 3, wait);
     if (ready < 0 && errno != EINTR) return 0;
     if (fds[2].revents != 0) s.DrainWake();

@@ -9,11 +9,21 @@
 #include "shell/main_sequence.h"
 #include "state/program.h"
 
+namespace {
+// Not a way the program ends by design; still leave the terminal as it was found.
+int InternalFault(Program& P, TerminalBackend& terminal, const char* what) {
+  P.PrinterDevice.Finish();
+  terminal.Stop();
+  (void)std::fprintf(stderr, "kelvanor: internal error: %s\n", what);
+  return 70;
+}
+}  // namespace
+
 int main(int argc, char** argv) {
   if (const std::optional<int> code = AnswerCommandLine(argc, argv)) return *code;
   TerminalBackend terminal;
   if (!terminal.Start()) {
-    std::fprintf(stderr, "kelvanor: %s\n", terminal.StartError().c_str());
+    (void)std::fprintf(stderr, "kelvanor: %s\n", terminal.StartError().c_str());
     return NoTerminalExitCode;
   }
   int code = 0;
@@ -26,11 +36,9 @@ int main(int argc, char** argv) {
       code = end.Code;
       signal = end.Signal;
     } catch (const std::exception& fault) {
-      // Not a way the program ends by design; still leave the terminal as it was found.
-      P.PrinterDevice.Finish();
-      terminal.Stop();
-      std::fprintf(stderr, "kelvanor: internal error: %s\n", fault.what());
-      return 70;
+      return InternalFault(P, terminal, fault.what());
+    } catch (...) {
+      return InternalFault(P, terminal, "an exception of unknown type");
     }
     try {
       P.Screen.Present();

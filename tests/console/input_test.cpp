@@ -104,6 +104,7 @@ TEST_F(InputTest, LineEntryEchoesDropsAPendingScanCodeAndEndsTheLine) {
   Keys.PressScan(72);
   Keys.Type("ab\b");
   Keys.PressCode(13);
+  Keys.Type("z");
   EXPECT_EQ(P.Screen.ReadKeyCode(), 0);  // leaves 72 pending
   P.Screen.SetWindow(1, 1, 80, 2);
   P.Screen.MoveCursor(1, 2);
@@ -112,6 +113,7 @@ TEST_F(InputTest, LineEntryEchoesDropsAPendingScanCodeAndEndsTheLine) {
   EXPECT_TRUE(HasText(1, 1, "a  "));
   EXPECT_EQ(P.Screen.CursorRow(), 2);
   EXPECT_EQ(P.Screen.CursorColumn(), 1);
+  EXPECT_EQ(P.Screen.ReadKeyCode(), 'z') << "the scan code is gone with the line entry";
 }
 
 TEST_F(InputTest, PendingIoErrorMakesLineReadsEmptyButNotKeyReads) {

@@ -1,5 +1,5 @@
-// The renderer's bytes, played on a small strict terminal model that wraps at once at the right
-// edge and knows only the sequences the renderer may send, and compared with the grid.
+// The renderer's bytes, played on a small strict terminal model (tests/support/terminal_model.h)
+// and compared with the grid.
 #include "console/renderer.h"
 
 #include <gtest/gtest.h>
@@ -10,170 +10,15 @@
 
 #include "codepage/cp437.h"
 #include "console/scripted_backend.h"
+#include "support/terminal_model.h"
 
 namespace {
 
-class TerminalModel {
- public:
-  struct Shown {
-    char32_t Char = U'?';
-    int Fg = 39, Bg = 49;
-    bool Blink = false;
-  };
-
-  TerminalModel(int columns, int rows) : Columns(columns), Rows(rows), Cells(columns * rows) {}
-
-  const Shown& At(int column, int row) const { return Cells[(row - 1) * Columns + (column - 1)]; }
-  int X = 1, Y = 1;
-  bool Scrolled = false;
-  bool AutowrapOn = true;
-  std::vector<std::string> Faults;
-
-  void Play(std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
-      const auto b = static_cast<unsigned char>(bytes[i]);
-      if (b == 0x1B) {
-        i = Sequence(bytes, i);
-      } else if (b < 0x20 || b == 0x7F) {
-        Control(b);
-        ++i;
-      } else {
-        const std::size_t length = b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        const std::optional<std::u32string> c = DecodeUtf8(bytes.substr(i, length));
-        if (!c || c->size() != 1)
-          Faults.push_back("bad UTF-8");
-        else
-          Print((*c)[0]);
-        i += length;
-      }
-    }
-  }
-
- private:
-  Shown& Cell(int column, int row) { return Cells[(row - 1) * Columns + (column - 1)]; }
-
-  void LineFeed() {
-    if (Y < Rows) {
-      ++Y;
-      return;
-    }
-    Scrolled = true;
-    Cells.erase(Cells.begin(), Cells.begin() + Columns);
-    Cells.resize(Columns * Rows);
-  }
-
-  void Print(char32_t c) {
-    Cell(X, Y) = Shown{c, Fg, Bg, Blink};
-    if (X < Columns) {
-      ++X;
-    } else if (AutowrapOn) {
-      X = 1;  // at once, as the least forgiving terminals do
-      LineFeed();
-    }
-  }
-
-  void Control(unsigned char b) {
-    if (b == '\r')
-      X = 1;
-    else if (b == '\n')
-      LineFeed();
-    else if (b == '\b')
-      X = X > 1 ? X - 1 : 1;
-    else
-      Faults.push_back("control byte " + std::to_string(b));
-  }
-
-  std::size_t Sequence(std::string_view bytes, std::size_t i) {
-    if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
-      Faults.push_back("ESC without [");
-      return i + 1;
-    }
-    std::size_t j = i + 2;
-    std::string params;
-    while (j < bytes.size() && ((bytes[j] >= '0' && bytes[j] <= '9') || bytes[j] == ';' || bytes[j] == '?')) {
-      params += bytes[j++];
-    }
-    if (j >= bytes.size()) {
-      Faults.push_back("cut sequence");
-      return j;
-    }
-    const char final = bytes[j];
-    std::vector<int> n;
-    std::size_t start = 0;
-    const std::string numbers = params.starts_with('?') ? params.substr(1) : params;
-    while (start <= numbers.size()) {
-      const std::size_t end = std::min(numbers.find(';', start), numbers.size());
-      n.push_back(end == start ? 0 : std::stoi(numbers.substr(start, end - start)));
-      start = end + 1;
-    }
-    const auto arg = [&n](std::size_t k) { return k < n.size() && n[k] != 0 ? n[k] : 1; };
-    if (params.starts_with('?')) {
-      if (numbers == "7" && (final == 'l' || final == 'h'))
-        AutowrapOn = final == 'h';
-      else if (numbers != "25" || final != 'h')
-        Faults.push_back("mode " + params + final);
-      return j + 1;
-    }
-    switch (final) {
-      case 'H': Y = std::min(arg(0), Rows), X = std::min(arg(1), Columns); break;
-      case 'A': Y = std::max(1, Y - arg(0)); break;
-      case 'B': Y = std::min(Rows, Y + arg(0)); break;
-      case 'C': X = std::min(Columns, X + arg(0)); break;
-      case 'D': X = std::max(1, X - arg(0)); break;
-      case 'G': X = std::min(arg(0), Columns); break;
-      case 'J':
-        if (params != "2") Faults.push_back("erase " + params);
-        for (Shown& c : Cells) c = Shown{U' ', 39, Bg, false};
-        break;
-      case 'm':
-        for (int p : n) {
-          if (p == 0)
-            Fg = 39, Bg = 49, Blink = false;
-          else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97))
-            Fg = p;
-          else if (p >= 40 && p <= 47)
-            Bg = p;
-          else if (p == 5 || p == 25)
-            Blink = p == 5;
-          else
-            Faults.push_back("SGR " + std::to_string(p));
-        }
-        break;
-      default: Faults.push_back(std::string("sequence ") + final);
-    }
-    return j + 1;
-  }
-
-  int Columns, Rows;
-  std::vector<Shown> Cells;
-  int Fg = 39, Bg = 49;
-  bool Blink = false;
-};
-
-// The model shows the grid: every glyph, its colours, and blink where the glyph is not blank.
-::testing::AssertionResult ShowsGrid(const TerminalModel& t, const Grid& g, int cursorColumn, int cursorRow) {
-  if (!t.Faults.empty()) return ::testing::AssertionFailure() << "terminal saw: " << t.Faults.front();
-  if (t.Scrolled) return ::testing::AssertionFailure() << "the terminal scrolled";
-  for (int row = 1; row <= ScreenRows; ++row) {
-    for (int column = 1; column <= ScreenColumns; ++column) {
-      const Cell& want = g.At(column, row);
-      const TerminalModel::Shown& got = t.At(column, row);
-      const bool blank = want.Char == ' ' || want.Char == 0;
-      if (got.Char != Cp437ToUnicode(want.Char) || got.Bg != BackgroundSgr(want.Bg) ||
-          (!blank && (got.Fg != ForegroundSgr(want.Fg) || got.Blink != want.Blink))) {
-        return ::testing::AssertionFailure()
-               << "cell " << column << "," << row << " shows U+" << std::hex << int(got.Char) << std::dec << " "
-               << got.Fg << "/" << got.Bg << (got.Blink ? "*" : "") << ", the grid holds code " << int(want.Char) << " "
-               << int(want.Fg) << "/" << int(want.Bg) << (want.Blink ? "*" : "") << "\n"
-               << DumpScreen(g);
-      }
-    }
-  }
-  if (t.X != cursorColumn || t.Y != cursorRow) {
-    return ::testing::AssertionFailure() << "cursor at " << t.X << "," << t.Y << ", expected " << cursorColumn << ","
-                                         << cursorRow;
-  }
-  return ::testing::AssertionSuccess();
+::testing::AssertionResult ShowsGrid(const TerminalModel& t, const Grid& g, int cursorColumn, int cursorRow,
+                                     bool clearedAround = false) {
+  const std::string differs = ModelDiffers(t, g, cursorColumn, cursorRow, clearedAround);
+  if (differs.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << differs << "\n" << DumpScreen(g);
 }
 
 Grid Filled(Cell c) {
@@ -270,49 +115,135 @@ TEST(RendererTest, LastCellIsWrittenWithoutScrolling) {
   EXPECT_TRUE(t.AutowrapOn) << "autowrap left off";
 }
 
+// Taller, wider or both: the cells beyond the grid are blanked in the terminal's own colours.
 TEST(RendererTest, FirstDrawOnALargerTerminalClearsTheRest) {
-  TerminalModel t(100, 30);
-  for (int row = 1; row <= 30; row += 7) t.Play("\x1b[" + std::to_string(row) + ";70Hjunk left over");
-  Grid g = Filled(Cell{'k', 2, 1, false});
-  ShownState shown;
-  t.Play(RenderUpdate(shown, g, 10, 10, TerminalSize{100, 30}));
-  EXPECT_TRUE(ShowsGrid(t, g, 10, 10));
-  for (int row = 1; row <= 30; ++row) {
-    for (int column = row <= 25 ? 81 : 1; column <= 100; ++column) {
-      ASSERT_EQ(t.At(column, row).Char, U' ') << column << "," << row;
-      ASSERT_EQ(t.At(column, row).Bg, 49) << column << "," << row;
+  for (const TerminalSize size : {TerminalSize{100, 30}, TerminalSize{80, 30}, TerminalSize{100, 25}}) {
+    TerminalModel t(size.Columns, size.Rows);
+    for (int row = 1; row <= size.Rows; row += 4) t.Play("\x1b[" + std::to_string(row) + ";60Hjunk left");
+    Grid g = Filled(Cell{'k', 2, 1, false});
+    ShownState shown;
+    t.Play(RenderUpdate(shown, g, 10, 10, size));
+    EXPECT_TRUE(ShowsGrid(t, g, 10, 10, true)) << size.Columns << " x " << size.Rows;
+  }
+}
+
+// Console::ScrollRegion on a bare grid.
+void ScrollBand(Grid& g, int left, int top, int right, int bottom, bool up) {
+  for (int i = 0; i < bottom - top; ++i) {
+    const int row = up ? top + i : bottom - i;
+    for (int column = left; column <= right; ++column) g.At(column, row) = g.At(column, up ? row + 1 : row - 1);
+  }
+  for (int column = left; column <= right; ++column) g.At(column, up ? bottom : top).Char = ' ';
+}
+
+// A list panel on a framed screen, as the browser draws it: rows 9 to 19, columns 17 to 56.
+Grid ListScreen() {
+  Grid g = Filled(Cell{' ', 15, 1, false});
+  for (int row = 1; row <= ScreenRows; ++row) g.At(1, row).Char = g.At(80, row).Char = 186;
+  for (int row = 9; row <= 19; ++row) {
+    for (int column = 17; column <= 56; ++column) g.At(column, row) = Cell{' ', 15, 0, false};
+    for (int column = 57; column <= 59; ++column)
+      g.At(column, row) = Cell{' ', 0, static_cast<std::uint8_t>(row >= 11 ? 3 : 1), false};
+  }
+  return g;
+}
+
+void WriteListRow(Grid& g, int row, int entry, bool bar) {
+  char text[40];
+  std::snprintf(text, sizeof text, " %c    %08X.%03d      %6d   ", entry % 3 == 0 ? 16 : ' ', entry * 2654435761U,
+                entry % 1000, entry * 37);
+  for (int i = bar ? 1 : 0; text[i] != '\0' && i < 36; ++i) {
+    g.At(17 + i, row) = Cell{static_cast<std::uint8_t>(text[i]), static_cast<std::uint8_t>(bar ? 0 : 15),
+                             static_cast<std::uint8_t>(bar ? 7 : 0), false};
+  }
+}
+
+// At the list's edge a key moves the band by a line; the terminal moves it, on every kind of
+// terminal and size, and the few cells outside the band that moved with it are put right.
+TEST(RendererTest, BandMovedByALineIsMovedByTheTerminal) {
+  for (const TerminalSize size : {TerminalSize{80, 25}, TerminalSize{100, 30}, TerminalSize{80, 26}}) {
+    for (const TerminalQuirks quirks : {TerminalQuirks{}, TerminalQuirks{false, false, false}}) {
+      TerminalModel t(size.Columns, size.Rows, quirks);
+      ShownState shown;
+      Grid g = ListScreen();
+      for (int row = 9; row <= 19; ++row) WriteListRow(g, row, row, row == 19);
+      t.Play(RenderUpdate(shown, g, 53, 19, size));
+      const auto step = [&](bool down, int entry) {
+        const int edge = down ? 19 : 9;
+        WriteListRow(g, edge, entry + (down ? -1 : 1), false);
+        ScrollBand(g, 18, 9, 56, 19, down);
+        WriteListRow(g, edge, entry, true);
+        const std::string bytes = RenderUpdate(shown, g, 53, edge, size);
+        t.Play(bytes);
+        return bytes;
+      };
+      for (int entry = 20; entry <= 25; ++entry) {
+        const std::string bytes = step(true, entry);
+        ASSERT_TRUE(ShowsGrid(t, g, 53, 19, size.Columns > 80)) << "down to " << entry << " on " << size.Columns;
+        EXPECT_NE(bytes.find("\x1b[L"), std::string::npos) << "repainted instead";
+      }
+      for (int entry = 13; entry >= 10; --entry) {
+        step(false, entry);
+        ASSERT_TRUE(ShowsGrid(t, g, 53, 9, size.Columns > 80)) << "up to " << entry << " on " << size.Columns;
+      }
     }
   }
 }
 
-// Random screens and random changes: after every update the terminal shows exactly the grid.
+// A change that a moved line would not make cheaper is painted in place.
+TEST(RendererTest, RowsThatDidNotMoveAreNotMoved) {
+  Grid g = ListScreen();
+  for (int row = 9; row <= 19; ++row) WriteListRow(g, row, row, row == 12);
+  ShownState shown;
+  TerminalModel t(80, 25);
+  t.Play(RenderUpdate(shown, g, 53, 12, {}));
+  WriteListRow(g, 12, 12, false);
+  WriteListRow(g, 13, 13, true);
+  const std::string bytes = RenderUpdate(shown, g, 53, 13, {});
+  t.Play(bytes);
+  EXPECT_TRUE(ShowsGrid(t, g, 53, 13));
+  EXPECT_EQ(bytes.find("\x1b[L"), std::string::npos) << bytes;
+}
+
+// Random screens and random changes, bands moved now and then, on terminals of every kind: after
+// every update the terminal shows exactly the grid.
 TEST(RendererTest, RandomUpdatesKeepTheTerminalEqualToTheGrid) {
   std::mt19937 random(2024);
   const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
   for (const TerminalSize size : {TerminalSize{80, 25}, TerminalSize{81, 26}, TerminalSize{132, 43}}) {
-    TerminalModel t(size.Columns, size.Rows);
-    ShownState shown;
-    Grid g;
-    for (int round = 0; round < 300; ++round) {
-      const int changes = pick(0, 3) == 0 ? 0 : pick(1, 40);
-      for (int k = 0; k < changes; ++k) {
-        // Few colours, so that runs share attributes and the cheap paths are taken.
-        const Cell c{static_cast<std::uint8_t>(pick(0, 3) == 0 ? pick(0, 255)
-                                               : pick(0, 1)    ? ' '
-                                                               : 'a' + pick(0, 3)),
-                     static_cast<std::uint8_t>(pick(0, 1) ? 15 : pick(0, 15)), static_cast<std::uint8_t>(pick(0, 2)),
-                     pick(0, 5) == 0};
-        const int row = pick(1, ScreenRows), from = pick(1, ScreenColumns), length = pick(1, 12);
-        for (int column = from; column <= std::min(ScreenColumns, from + length - 1); ++column) g.At(column, row) = c;
-      }
-      if (round == 150) shown = ShownState{};  // as after a resize: drawn whole again
-      const int column = pick(1, ScreenColumns), row = pick(1, ScreenRows);
-      const std::string bytes = RenderUpdate(shown, g, column, row, size);
-      t.Play(bytes);
-      ASSERT_TRUE(ShowsGrid(t, g, column, row)) << "round " << round << " on " << size.Columns << " x " << size.Rows;
-      if (changes == 0 && round != 0 && round != 150) {
-        // Only the cursor may have moved.
-        EXPECT_LE(bytes.size(), 9u) << "round " << round;
+    for (const TerminalQuirks quirks : {TerminalQuirks{}, TerminalQuirks{false, false, false}}) {
+      TerminalModel t(size.Columns, size.Rows, quirks);
+      ShownState shown;
+      Grid g;
+      for (int round = 0; round < 300; ++round) {
+        const bool moved = pick(0, 4) == 0;
+        if (moved) {
+          const int top = pick(1, ScreenRows - 1), left = pick(1, 40);
+          ScrollBand(g, left, top, pick(left, ScreenColumns), pick(top + 1, ScreenRows), pick(0, 1) == 0);
+        }
+        const int changes = pick(0, 3) == 0 ? 0 : pick(1, 40);
+        for (int k = 0; k < changes; ++k) {
+          // Few colours, so that runs share attributes and the cheap paths are taken.
+          const Cell c{static_cast<std::uint8_t>(pick(0, 3) == 0 ? pick(0, 255)
+                                                 : pick(0, 1)    ? ' '
+                                                                 : 'a' + pick(0, 3)),
+                       static_cast<std::uint8_t>(pick(0, 1) ? 15 : pick(0, 15)), static_cast<std::uint8_t>(pick(0, 2)),
+                       pick(0, 5) == 0};
+          const int row = pick(1, ScreenRows), from = pick(1, ScreenColumns), length = pick(1, 12);
+          for (int column = from; column <= std::min(ScreenColumns, from + length - 1); ++column) {
+            g.At(column, row) = c;
+          }
+        }
+        if (round == 150) shown = ShownState{};  // as after a resize: drawn whole again
+        const int column = pick(1, ScreenColumns), row = pick(1, ScreenRows);
+        const std::string bytes = RenderUpdate(shown, g, column, row, size);
+        t.Play(bytes);
+        ASSERT_TRUE(ShowsGrid(t, g, column, row, size.Columns > 80 || size.Rows > 25))
+            << "round " << round << " on " << size.Columns << " x " << size.Rows;
+        if (changes == 0 && !moved && round != 0 && round != 150) {
+          // Only the cursor may have moved.
+          EXPECT_LE(bytes.size(), 9u) << "round " << round;
+        }
       }
     }
   }

@@ -6,8 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
 
+#include "support/directory_order.h"
 #include "support/temp_directory.h"
 #include "support/tmux_session.h"
 
@@ -132,15 +139,121 @@ TEST(TerminalE2eTest, SmallWindowShowsANoticeUntilItIsLargeEnough) {
   EXPECT_EQ(t.After(), t.Before());
 }
 
-TEST(TerminalE2eTest, KeysReachTheProgramWhileTheNoticeShows) {
+// Keys typed while the request for a larger window stands in place of the screen act on nothing:
+// once the window is large enough, the about screen is still waiting for its key.
+TEST(TerminalE2eTest, KeysTypedWhileTheNoticeShowsAreDropped) {
   SKIP_WITHOUT_TMUX();
-  TmuxSession t(70, 20);
+  TmuxSession t(80, 24);
   t.Run(KELVANOR_BINARY);
-  ASSERT_TRUE(t.WaitForText(1, "80 x 25")) << t.Screen().Dump();
-  t.Keys("Down");    // ends the start screen, which cannot be seen
-  t.Keys("Escape");  // and ends the defaults screen behind the notice
+  ASSERT_TRUE(t.WaitForText(1, "80 x 25 (now 80 x 24)")) << t.Screen().Dump();
+  for (const char* key : {"Down", "Enter", "Escape", "x", "Escape"}) t.Keys(key);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // read and dropped meanwhile
+  t.Tmux("resize-window -t e2e -x 80 -y 25");
+  ASSERT_TRUE(t.WaitForText(24, "<Press Any Key to Continue>")) << t.Screen().Dump();
+  ExpectAboutScreen(t.Screen(), true);
+  EXPECT_FALSE(fs::exists(t.Dir / "code")) << "the run went on behind the notice";
+  t.Keys("x");
+  ASSERT_TRUE(t.WaitForText(3, " Your Defaults ")) << t.Screen().Dump();
+  t.Keys("Escape");
   ASSERT_EQ(t.WaitForExit(), 0);
   EXPECT_EQ(t.After(), t.Before());
+}
+
+// A crash signal at the defaults screen: the terminal's modes are back as they were and the
+// program died of that signal (a parent that tells a death by signal from an exit code reports).
+TEST(TerminalE2eTest, AbortAtTheDefaultsScreenRestoresTheModesAndDiesOfIt) {
+  SKIP_WITHOUT_TMUX();
+  TmuxSession t(80, 25);
+  std::ofstream(t.Dir / "abort.sh")
+      << "cd cwd\n"
+         "stty -g > ../before\n"
+         "perl -e 'my $pid = fork; if (!$pid) { open my $f, \">\", \"../pid\"; print $f \"$$\\n\"; close $f;"
+         " exec {$ARGV[0]} @ARGV; exit 127 } waitpid($pid, 0); open my $d, \">\", \"../death\";"
+         " print $d (($? & 127) ? \"signal \" . ($? & 127) : \"exit \" . ($? >> 8)), \"\\n\"' "
+      << e2e::Quote(KELVANOR_BINARY)
+      << "\n"
+         "stty -g > ../after\n"
+         "touch ../code\n";
+  t.Tmux("respawn-pane -k -t e2e -c " + e2e::Quote(t.Dir.string()) + " 'sh abort.sh'");
+  ASSERT_TRUE(t.WaitForText(24, "<Press Any Key to Continue>")) << t.Screen().Dump();
+  t.Keys("Enter");
+  ASSERT_TRUE(t.WaitForText(3, " Your Defaults ")) << t.Screen().Dump();
+  ASSERT_EQ(::kill(t.ProgramPid(), SIGABRT), 0);
+  ASSERT_TRUE(t.WaitFor([&] { return fs::exists(t.Dir / "code"); })) << t.Screen().Dump();
+  EXPECT_EQ(e2e::ReadFile(t.Dir / "death"), "signal " + std::to_string(SIGABRT) + "\n");
+  EXPECT_EQ(t.After(), t.Before());
+  EXPECT_TRUE(t.Screen().Has(16, 6, "     Default File Spec:  *.*", 96, Black)) << "nothing cleared";
+}
+
+// Modified keys as tmux sends them reach the program as the PC's codes: Alt-Enter (0, 28) and
+// Ctrl-Up (0, 141) do nothing on the defaults screen; Shift-F6 (0, 89) counts as "Y" at the save
+// question.
+TEST(TerminalE2eTest, ModifiedKeysGiveTheirOwnCodes) {
+  SKIP_WITHOUT_TMUX();
+  TmuxSession t(80, 25);
+  t.Run(KELVANOR_BINARY);
+  ASSERT_TRUE(t.WaitForText(24, "<Press Any Key to Continue>")) << t.Screen().Dump();
+  t.Keys("Enter");
+  ASSERT_TRUE(t.WaitForText(3, " Your Defaults ")) << t.Screen().Dump();
+  const auto highlighted = [&t](int row, const std::string& value) { return t.Screen().Has(41, row, value, 30, 46); };
+  ASSERT_TRUE(t.WaitFor([&] { return highlighted(14, "Continue"); })) << t.Screen().Dump();
+  t.Keys("M-Enter");
+  t.Keys("C-Up");
+  t.Keys("Up");  // one row up from Continue, had the keys before it done nothing
+  ASSERT_TRUE(t.WaitFor([&] { return highlighted(12, "234"); })) << t.Screen().Dump();
+  EXPECT_FALSE(fs::exists(t.Dir / "code")) << "Alt-Enter ended the run";
+  t.Keys("Down");
+  ASSERT_TRUE(t.WaitFor([&] { return highlighted(14, "Continue"); })) << t.Screen().Dump();
+  t.Keys("Enter");
+  ASSERT_TRUE(t.WaitForText(18, "Write These Values As Default to Configuration File")) << t.Screen().Dump();
+  t.Keys("S-F6");
+  ASSERT_TRUE(t.WaitFor([&] { return fs::exists(t.Dir / "cwd" / "KELVANOR.CFG"); })) << t.Screen().Dump();
+  EXPECT_EQ(e2e::ReadFile(t.Dir / "cwd" / "KELVANOR.CFG"),
+            "FILESPEC=*.*\r\nTAGFILE =FILES.LST\r\nREPLOC  =SCREEN\r\nMYCPS   =234\r\n");
+}
+
+// The browser scrolled through a list of varied names looks exactly as the same state drawn whole
+// after a resize: the band the terminal moved, and the cells around it, are right.
+TEST(TerminalE2eTest, ScrolledBrowserLooksAsWhenDrawnWhole) {
+  SKIP_WITHOUT_TMUX();
+  TmuxSession t(80, 25);
+  const fs::path cwd = t.Dir / "cwd";
+  std::uint64_t state = 7;
+  for (int k = 0; k < 40; ++k) {
+    std::string name;
+    for (int i = 0; i < 12; ++i) {
+      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+      name += i == 8 ? '.' : "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"[(state >> 33) % (i > 8 ? 26 : 36)];
+    }
+    std::ofstream(cwd / name) << std::string(100 + 977 * k, 'x');
+  }
+  const std::vector<std::string> order = DirectoryOrder(cwd);
+  t.Run(KELVANOR_BINARY);
+  ASSERT_TRUE(t.WaitForText(24, "<Press Any Key to Continue>")) << t.Screen().Dump();
+  t.Keys("x");
+  t.Keys("Enter");
+  t.Keys("n");
+  ASSERT_TRUE(t.WaitFor([&] { return t.Screen().Row(9).find(order[0]) != std::string::npos; })) << t.Screen().Dump();
+  for (int i = 0; i < 25; ++i) t.Keys("Down");
+  for (int i = 0; i < 14; ++i) t.Keys("Up");
+  // The bar on the first list row, on the twelfth entry.
+  ASSERT_TRUE(t.WaitFor([&] { return t.Screen().Has(23, 9, order[11], 30, Grey); })) << t.Screen().Dump();
+  const e2e::Capture scrolled = t.Screen();
+  t.Tmux("resize-window -t e2e -x 81 -y 25");
+  ASSERT_TRUE(t.WaitFor([&] { return t.Screen().Row(1).size() > 80 || t.Screen().Has(23, 9, order[11], 30, Grey); }));
+  t.Tmux("resize-window -t e2e -x 80 -y 25");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the whole redraws have come
+  const e2e::Capture whole = t.Screen();
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const e2e::SeenCell a = scrolled.At(column, row), b = whole.At(column, row);
+      ASSERT_TRUE(a.Glyph == b.Glyph && a.Bg == b.Bg && (a.Glyph == " " || a.Fg == b.Fg))
+          << "cell " << column << "," << row << ": scrolled \"" << a.Glyph << "\" " << a.Fg << "/" << a.Bg
+          << ", drawn whole \"" << b.Glyph << "\" " << b.Fg << "/" << b.Bg << "\n"
+          << scrolled.Dump() << whole.Dump();
+    }
+  }
+  t.Keys("Escape");
 }
 
 TEST(TerminalE2eTest, WithoutAControllingTerminalItSaysSoAndTouchesNothing) {

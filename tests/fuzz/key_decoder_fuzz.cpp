@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     decoder.Feed(std::string_view(reinterpret_cast<const char*>(data + at), length));
     at += length;
     // Pauses below, at and above the Esc wait.
-    const std::chrono::milliseconds pause((control >> 5) * 10);
+    const std::chrono::milliseconds pause((control >> 5) * 20);
     decoder.Idle(pause);
     if (pause >= KeyDecoder::EscWait && decoder.Undecided()) std::abort();
     CheckOutput(decoder);
