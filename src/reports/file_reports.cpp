@@ -82,4 +82,5 @@ void PrintTimeReport(Program& P) {
     }
   });
   printer.WriteLine(FormFeedLine);
+  printer.FinishJob();
 }
