@@ -5,9 +5,11 @@
 
 #include <type_traits>
 
-bool LoadPrintLibrary(PrintLibrary& library) {
+bool LoadPrintLibrary(PrintLibrary& library) { return LoadPrintLibrary(library, KELVANOR_PRINT_LIBRARY); }
+
+bool LoadPrintLibrary(PrintLibrary& library, const char* soname) {
   // Never unloaded: it keeps per-thread state whose destructors live in it.
-  void* handle = ::dlopen(KELVANOR_PRINT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  void* handle = ::dlopen(soname, RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) return false;
   bool complete = true;
   const auto find = [&](auto& function, const char* name) {
@@ -22,6 +24,7 @@ bool LoadPrintLibrary(PrintLibrary& library) {
   find(library.SetTimeout, "httpSetTimeout");
   find(library.FlushWrite, "httpFlushWrite");
   find(library.Close, "httpClose");
+  find(library.GetStatus, "httpGetStatus");
   find(library.GetNamedDest, "cupsGetNamedDest");
   find(library.FreeDests, "cupsFreeDests");
   find(library.CreateJob, "cupsCreateJob");

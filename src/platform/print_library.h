@@ -13,6 +13,7 @@ struct PrintLibrary {
   decltype(&::httpSetTimeout) SetTimeout = nullptr;
   decltype(&::httpFlushWrite) FlushWrite = nullptr;
   decltype(&::httpClose) Close = nullptr;
+  decltype(&::httpGetStatus) GetStatus = nullptr;
   decltype(&::cupsGetNamedDest) GetNamedDest = nullptr;
   decltype(&::cupsFreeDests) FreeDests = nullptr;
   decltype(&::cupsCreateJob) CreateJob = nullptr;
@@ -21,6 +22,7 @@ struct PrintLibrary {
   decltype(&::cupsFinishDocument) FinishDocument = nullptr;
 };
 
-// Loads the library the program was built against and finds each function in it; false when the
-// library or any of them is missing.
+// Loads the library the program was built against (or the one named) and finds each function in
+// it; false when the library or any of them is missing.
 bool LoadPrintLibrary(PrintLibrary& library);
+bool LoadPrintLibrary(PrintLibrary& library, const char* soname);

@@ -20,7 +20,7 @@ constexpr std::chrono::milliseconds ConnectSlice{1000};
 }  // namespace
 
 struct PrinterChannel::PrintJob {
-  PrintJob(const PrintLibrary& cups, HostWaiter* waiter) : Cups(cups), Waiter(waiter) {}
+  PrintJob(const PrintLibrary& cups, IoState& io) : Cups(cups), Io(io) {}
   ~PrintJob() {
     if (Connection != nullptr) Cups.Close(Connection);
   }
@@ -34,9 +34,9 @@ struct PrinterChannel::PrintJob {
   // thrown once the library has returned.
   bool StillWaiting() noexcept {
     if (Stop || Clock::now() >= Deadline) return false;
-    if (Waiter == nullptr) return true;
+    if (Io.Waiter == nullptr) return true;
     try {
-      Waiter->CheckStop();
+      Io.Waiter->CheckStop();
     } catch (...) {
       Stop = std::current_exception();
       return false;
@@ -68,7 +68,7 @@ struct PrinterChannel::PrintJob {
   }
 
   const PrintLibrary& Cups;
-  HostWaiter* Waiter;
+  IoState& Io;
   http_t* Connection = nullptr;
   std::string Destination;
   int Id = 0;
@@ -115,7 +115,7 @@ bool PrinterChannel::StartJob() {
     Library = std::move(library);
   }
   const PrintLibrary& cups = *Library;
-  Job = std::make_unique<PrintJob>(cups, Io->Waiter);
+  Job = std::make_unique<PrintJob>(cups, *Io);
   // Our own connection, so that each write can be pushed out rather than held in its buffer. It
   // is made unconnected (no time to connect) and connected in Start, where the wait stays stoppable.
   Job->Connection = cups.Connect(cups.Server(), cups.Port(), nullptr, AF_UNSPEC, cups.Encryption(), 1, 0, nullptr);
@@ -148,8 +148,11 @@ void PrinterChannel::EndJob(bool stoppable) {
   if (!Job) return;
   if (stoppable) ShowScreen();
   Job->Deadline = Clock::now() + SpoolerTimeout;
+  // The library answers a lost connection with the last IPP status it had (success): the HTTP
+  // status of the document's request tells whether the scheduler took it.
   const bool taken = Spooler(stoppable, [](PrintJob& job) {
-    return job.Cups.FinishDocument(job.Connection, job.Destination.c_str()) <= IPP_STATUS_OK_CONFLICTING;
+    return job.Cups.FinishDocument(job.Connection, job.Destination.c_str()) <= IPP_STATUS_OK_CONFLICTING &&
+           job.Cups.GetStatus(job.Connection) == HTTP_STATUS_OK;
   });
   Job.reset();
   if (!taken) Fail();
