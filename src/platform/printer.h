@@ -1,10 +1,12 @@
 // The printer channel "LPT1": the host's default print destination, reached through the spooler.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/host_call_thread.h"
 #include "platform/io_state.h"
 
 struct PrintLibrary;
@@ -20,8 +22,8 @@ class PrinterChannel {
   // until the first write.
   void Open(IoState& io, std::string_view deviceName);
   // One write statement, passed on at once; the first one starts the print job. A failure becomes
-  // the pending I/O error and nothing more is sent. Every wait on the spooler gives up after 30 s
-  // (a printer fault) and ends at once on Ctrl-C or an ending signal (ProgramExit).
+  // the pending I/O error and nothing more is sent. A spooler that has not answered within 30 s
+  // is a printer fault; Ctrl-C or an ending signal meanwhile ends the program (ProgramExit).
   void Write(std::string_view bytes);
   void WriteLine(std::string_view text = {});  // text and CR LF, as one write
   // Finishes the document so that it prints: at the end of the printer report, where a spooler
@@ -33,16 +35,13 @@ class PrinterChannel {
  private:
   struct PrintJob;
   bool StartJob();
-  bool Connect();
+  bool Spooler(bool stoppable, std::function<bool(PrintJob&)> step);
   void EndJob(bool stoppable);
-  template <typename Call>
-  bool Spooler(bool stoppable, Call&& call);
-  void ShowScreen();
   void Fail();
 
   IoState* Io = nullptr;
   std::string Device;
-  std::unique_ptr<PrintLibrary> Library;
-  std::unique_ptr<PrintJob> Job;
-  bool Broken = false;
+  std::shared_ptr<PrintLibrary> Library;
+  std::shared_ptr<PrintJob> Job;
+  HostCallThread Calls;  // last: a call left running still holds what it uses
 };

@@ -1,7 +1,9 @@
 // The printer channel and the printed report through a private scheduler, byte for byte, and the
 // printer faults that end the program with 160.
 #include <gtest/gtest.h>
+#include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -170,9 +172,11 @@ class TestWaiter : public HostWaiter {
   void CheckStop() override {
     if (OnCheck) OnCheck();
   }
-  short WaitReady(int, short, std::chrono::milliseconds) override {
+  short WaitReady(int fd, short events, std::chrono::milliseconds timeout) override {
     CheckStop();
-    return 0;
+    pollfd watched{fd, events, 0};
+    const int wait = timeout.count() < 0 ? 20 : static_cast<int>(std::min<long long>(timeout.count(), 20));
+    return ::poll(&watched, 1, wait) > 0 ? watched.revents : 0;
   }
 };
 
