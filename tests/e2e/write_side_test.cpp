@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 
 #include "console/scripted_backend.h"
 #include "defaults/defaults.h"
+#include "platform/host_wait.h"
 #include "platform/program_exit.h"
 #include "reports/reports.h"
 #include "shared_screens/shared_screens.h"
@@ -116,6 +118,22 @@ bool PlantLinkAsAnotherUser(const std::string& target, const std::string& name) 
   return RunAsUnprivilegedUser([&] { return ::symlink(target.c_str(), name.c_str()) == 0 ? 0 : 1; }) == 0;
 }
 
+// Stands in for the terminal once SIGTERM has come: the next check ends the program by it.
+class TerminatedWaiter : public HostWaiter {
+ public:
+  void CheckStop() override { throw ProgramExit{128 + SIGTERM, SIGTERM}; }
+  short WaitReady(int, short, std::chrono::milliseconds) override {
+    CheckStop();
+    return 0;
+  }
+};
+TerminatedWaiter Terminated;
+
+ssize_t Interrupted(int, const void*, std::size_t) {
+  errno = EINTR;
+  return -1;
+}
+
 ssize_t RefuseWrite(int, const void*, std::size_t) {
   errno = ENOSPC;
   return -1;
@@ -173,6 +191,13 @@ const std::vector<Case> Cases = {
        };
      },
      255},
+    {"an old file, SIGTERM in the middle of the write",
+     [](Arranged& r) {
+       WriteBytes(r.Name, "old\r\n");
+       r.P.Io.Host.Write = Interrupted;
+       r.P.Io.Waiter = &Terminated;
+     },
+     128 + SIGTERM},
     {"an old file, an error already pending",
      [](Arranged& r) {
        WriteBytes(r.Name, "old\r\n");
