@@ -129,9 +129,17 @@ class TerminatedWaiter : public HostWaiter {
 };
 TerminatedWaiter Terminated;
 
-ssize_t Interrupted(int, const void*, std::size_t) {
-  errno = EINTR;
-  return -1;
+// The first write is interrupted by a signal (after what happens then, as the signal would);
+// the rest go through, so a write that does not look at why it was interrupted just goes on.
+HostFileCalls InterruptedOnce(std::function<void()> then) {
+  HostFileCalls calls;
+  calls.Write = [calls = 0, then = std::move(then)](int fd, const void* bytes, std::size_t count) mutable -> ssize_t {
+    if (calls++ > 0) return ::write(fd, bytes, count);
+    then();
+    errno = EINTR;
+    return -1;
+  };
+  return calls;
 }
 
 ssize_t RefuseWrite(int, const void*, std::size_t) {
@@ -184,17 +192,13 @@ const std::vector<Case> Cases = {
     {"an old file, Ctrl-C in the middle of the write",
      [](Arranged& r) {
        WriteBytes(r.Name, "old\r\n");
-       r.P.Io.Host.Write = [&keys = r.Keys](int, const void*, std::size_t) -> ssize_t {
-         keys.PressBreak();
-         errno = EINTR;
-         return -1;
-       };
+       r.P.Io.Host = InterruptedOnce([&keys = r.Keys] { keys.PressBreak(); });
      },
      255},
     {"an old file, SIGTERM in the middle of the write",
      [](Arranged& r) {
        WriteBytes(r.Name, "old\r\n");
-       r.P.Io.Host.Write = Interrupted;
+       r.P.Io.Host = InterruptedOnce([] {});
        r.P.Io.Waiter = &Terminated;
      },
      128 + SIGTERM},
