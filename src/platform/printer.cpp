@@ -26,11 +26,6 @@ struct PrinterChannel::PrintJob {
   PrintJob& operator=(const PrintJob&) = delete;
 
   bool Start() {
-    if (!Cups) {
-      auto library = std::make_shared<PrintLibrary>();
-      if (!LoadPrintLibrary(*library)) return false;
-      Cups = std::move(library);
-    }
     // Our own connection, so that each write can be pushed out rather than held in its buffer.
     Connection = Cups->Connect(Cups->Server(), Cups->Port(), nullptr, AF_UNSPEC, Cups->Encryption(), 1,
                                ConnectMilliseconds, nullptr);
@@ -101,10 +96,15 @@ bool PrinterChannel::Spooler(bool stoppable, std::function<bool(PrintJob&)> step
 }
 
 bool PrinterChannel::StartJob() {
+  // Loaded here, not on the spooler's thread: what the library sets up as it loads is taken
+  // down by this thread as the program ends.
+  if (!Library) {
+    auto library = std::make_shared<PrintLibrary>();
+    if (!LoadPrintLibrary(*library)) return false;
+    Library = std::move(library);
+  }
   Job = std::make_shared<PrintJob>(Library);
-  if (!Spooler(true, [](PrintJob& job) { return job.Start(); })) return false;
-  Library = Job->Cups;
-  return true;
+  return Spooler(true, [](PrintJob& job) { return job.Start(); });
 }
 
 void PrinterChannel::Write(std::string_view bytes) {

@@ -256,9 +256,9 @@ TEST(PrinterFaultTest, ASpoolerThatDiesBeforeTakingTheJobEndsWith160) {
     };
     std::optional<FrozenScheduler> frozen;
     TestWaiter waiter;
+    const Clock::time_point start = Clock::now();
     if (c.WhileFinishing) {
       frozen.emplace(spooler);
-      const Clock::time_point start = Clock::now();
       // Only a wait on the spooler comes this late: the finish is under way.
       waiter.OnCheck = [&] {
         if (Clock::now() - start > std::chrono::milliseconds(200)) kill();
