@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/temp_directory.h"
+#include "support/unprivileged_child.h"
 
 namespace fs = std::filesystem;
 
@@ -117,6 +118,22 @@ TEST_F(TextFileTest, ARegularFileIsReplacedWholeAtTheCloseAndKeepsItsMode) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"adir", "new", "out"}));
 }
 
+// Root rewriting someone else's file leaves it theirs, not root's.
+TEST_F(TextFileTest, AReplacedFileKeepsItsOwnerWhereTheHostAllows) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  WriteBytes(Path("theirs"), "old\r\n");
+  ASSERT_EQ(::chown(Path("theirs").c_str(), 65534, 65534), 0);
+  TextFile f(Io);
+  f.OpenForWriting(Path("theirs"));
+  f.WriteLine("new");
+  f.Close();
+  struct stat st {};
+  ASSERT_EQ(::stat(Path("theirs").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(Contents(Path("theirs")), "new\r\n");
+}
+
 TEST_F(TextFileTest, FailuresLeaveTheirNumbers) {
   struct Case {
     const char* What;
@@ -215,6 +232,29 @@ TEST_F(TextFileTest, AFailedWriteOrCloseKeepsTheOldFileWhole) {
     EXPECT_EQ(Contents(Path("out")), "the good old file\r\n");
     EXPECT_EQ(Names(), (std::vector<std::string>{"adir", "out"}));
   }
+}
+
+// A directory the user may not add to, holding a file the user may write: no new file can stand
+// beside it, so it is rewritten in place, as it always was.
+TEST_F(TextFileTest, AFileInADirectoryThatTakesNoNewFileIsRewrittenInPlace) {
+  if (!CanRunAsAnotherUser()) GTEST_SKIP() << "needs root to act as another user";
+  const fs::path locked = Dir / "locked";
+  fs::create_directory(locked);
+  WriteBytes(locked / "out", "the old file\r\n");
+  fs::permissions(locked / "out", fs::perms(0666));
+  fs::permissions(locked, fs::perms(0755));
+  fs::permissions(Dir, fs::perms(0755));
+  const int error = RunAsUnprivilegedUser([&] {
+    IoState io;
+    TextFile f(io);
+    f.OpenForWriting((locked / "out").string());
+    f.WriteLine("new");
+    f.Close();
+    return io.PendingIoError;
+  });
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(Contents((locked / "out").string()), "new\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(locked), fs::directory_iterator()), 1);
 }
 
 // The host's own refusal: a file size limit makes the kernel stop the write part-way (EFBIG).
