@@ -57,6 +57,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
-# Dependencies from the libraries the binary links (libstdc++6, libc6, ...), by dpkg-shlibdeps.
+# Dependencies from the libraries the binary links (libstdc++6, libc6), by dpkg-shlibdeps; the
+# print library is loaded at run time, which dpkg-shlibdeps cannot see, so it is named here (1.7
+# brought the newest of the functions the program uses).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcups2 (>= 1.7.0)")
 include(CPack)

@@ -1,70 +1,111 @@
-// Buffered text files over POSIX descriptors.
+// Buffered text files over POSIX descriptors. A reader or writer that does not keep up is waited
+// for through the program's waiter, so Ctrl-C and the ending signals still act meanwhile.
 #include "platform/text_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+
+#include "platform/host_wait.h"
 
 namespace {
-constexpr std::size_t BufferSize = std::size_t{16} * 1024;
 constexpr int CtrlZ = 26;
 
-// Opened without waiting, so a FIFO standing where a file is expected fails (or reads as empty)
-// instead of hanging the program; then back to blocking I/O.
-int OpenNoWait(const std::string& name, int flags) {
-  const int fd = ::open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
+bool IsRegular(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
+
+bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 }  // namespace
 
-TextFile::~TextFile() {
-  if (OwnsDescriptor && Descriptor >= 0) ::close(Descriptor);
+TextFile::~TextFile() { Reset(); }
+
+void TextFile::Reset() {
+  LetGoOfStandardOutput();
+  Output.Discard();
+  Input.Reset();
+  Descriptor = -1, Mode = Closed, ToScreen = false, WaitBeforeRead = false;
+  Buffer.clear();
 }
 
 void TextFile::Fail(int error) { Io.PendingIoError = error; }
+
+void TextFile::WaitUntil(short events) {
+  // What the descriptor is ready for shows in the next read or write, so the result is not needed.
+  if (Io.Waiter != nullptr) {
+    (void)Io.Waiter->WaitReady(Descriptor, events, std::chrono::milliseconds(-1));
+    return;
+  }
+  pollfd watched{Descriptor, events, 0};
+  (void)::poll(&watched, 1, -1);
+}
 
 void TextFile::OpenForReading(const std::string& name) {
   if (Mode != Closed) Close();
   Buffer.clear(), ReadPos = 0, AtEnd = false;
   if (name.empty()) {
-    Descriptor = STDIN_FILENO, OwnsDescriptor = false, Mode = Reading;
-    return;
+    Descriptor = STDIN_FILENO;
+  } else {
+    // Without waiting for a writer: a FIFO where the file is expected cannot hold the program.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return Fail(errno);
+    Input.Reset(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+      Input.Reset();
+      return Fail(EISDIR);
+    }
+    Descriptor = fd;
   }
-  const int fd = OpenNoWait(name, O_RDONLY);
-  if (fd < 0) return Fail(errno);
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return Fail(EISDIR);
-  }
-  Descriptor = fd, OwnsDescriptor = true, Mode = Reading;
+  WaitBeforeRead = !IsRegular(Descriptor);
+  Mode = Reading;
 }
 
 void TextFile::OpenForWriting(const std::string& name) {
   if (Mode != Closed) Close();
   Buffer.clear(), ReadPos = 0, AtEnd = false, ToScreen = false;
   if (name.empty()) {
-    Descriptor = STDOUT_FILENO, OwnsDescriptor = false, Mode = Writing;
+    Descriptor = STDOUT_FILENO, Mode = Writing;
     ToScreen = static_cast<bool>(Io.StandardOutputToScreen);
+    if (ToScreen || IsRegular(STDOUT_FILENO)) return;
+    // A pipe whose reader stops reading must not hold the program beyond Ctrl-C: written without
+    // blocking while the list goes there; its own flags come back at the close. Where they
+    // cannot be changed it is written as it is.
+    const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags >= 0 && (flags & O_NONBLOCK) == 0 && ::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) == 0) {
+      StandardOutputFlags = flags;
+    }
     return;
   }
-  const int fd = OpenNoWait(name, O_WRONLY | O_CREAT | O_TRUNC);
-  if (fd < 0) return Fail(errno);
-  Descriptor = fd, OwnsDescriptor = true, Mode = Writing;
+  // Once an error is pending nothing will be written, so a good file of that name is kept.
+  if (const int error = Output.Open(name, Io.PendingIoError != 0)) return Fail(error);
+  Descriptor = Output.Descriptor(), Mode = Writing;
   Buffer.reserve(BufferSize);
+}
+
+void TextFile::LetGoOfStandardOutput() {
+  if (!StandardOutputFlags) return;
+  (void)::fcntl(STDOUT_FILENO, F_SETFL, *StandardOutputFlags);  // nothing else to try when refused
+  StandardOutputFlags.reset();
 }
 
 bool TextFile::Fill() {
   if (AtEnd) return false;
   if (ReadPos < Buffer.size()) return true;
   Buffer.resize(BufferSize);
-  ssize_t got;
-  do {
+  if (WaitBeforeRead) WaitUntil(POLLIN);
+  ssize_t got = 0;
+  for (;;) {
     got = ::read(Descriptor, Buffer.data(), Buffer.size());
-  } while (got < 0 && errno == EINTR);
+    if (got >= 0 || (errno != EINTR && !WouldBlock(errno))) break;
+    if (errno == EINTR && Io.Waiter != nullptr) Io.Waiter->CheckStop();
+    if (WouldBlock(errno)) WaitUntil(POLLIN);
+  }
   ReadPos = 0;
   if (got <= 0) {
     Buffer.clear();
@@ -94,6 +135,7 @@ std::string TextFile::ReadLine(std::size_t maxLength) {
     return {};
   }
   std::string line;
+  std::size_t length = 0;
   for (int byte = NextByte(); byte >= 0 && byte != '\n'; byte = NextByte()) {
     if (byte == '\r') {
       // A line feed right after the carriage return belongs to the same line end.
@@ -101,6 +143,10 @@ std::string TextFile::ReadLine(std::size_t maxLength) {
       break;
     }
     if (line.size() < maxLength) line += static_cast<char>(byte);
+    if (++length == LongestLine) {
+      AtEnd = true;
+      break;
+    }
   }
   return line;
 }
@@ -108,15 +154,19 @@ std::string TextFile::ReadLine(std::size_t maxLength) {
 bool TextFile::Drain() {
   std::size_t done = 0;
   while (done < Buffer.size()) {
-    const ssize_t wrote = ::write(Descriptor, Buffer.data() + done, Buffer.size() - done);
+    const ssize_t wrote = Io.Host.Write(Descriptor, Buffer.data() + done, Buffer.size() - done);
     ++WriteCalls;
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) {
+    if (wrote > 0) {
+      done += static_cast<std::size_t>(wrote);
+    } else if (wrote < 0 && WouldBlock(errno)) {
+      WaitUntil(POLLOUT);
+    } else if (wrote < 0 && errno == EINTR) {
+      if (Io.Waiter != nullptr) Io.Waiter->CheckStop();
+    } else {
       Buffer.clear();
       Fail(ErrorWriteIncomplete);
       return false;
     }
-    done += static_cast<std::size_t>(wrote);
   }
   Buffer.clear();
   return true;
@@ -148,7 +198,14 @@ void TextFile::Flush() {
 void TextFile::Close() {
   if (Mode == Closed) return Fail(ErrorFileNotOpen);
   if (Mode == Writing && !Buffer.empty() && Io.PendingIoError == 0) Drain();
-  if (OwnsDescriptor && ::close(Descriptor) != 0 && Io.PendingIoError == 0) Fail(errno);
-  Descriptor = -1, OwnsDescriptor = false, Mode = Closed;
-  Buffer.clear();
+  int error = 0;
+  if (Mode == Writing) {
+    LetGoOfStandardOutput();
+    // Anything that failed since the open leaves the old file as it was.
+    if (Io.PendingIoError == 0) error = Output.Commit(Io.Host.Close);
+  } else {
+    error = Input.Close();
+  }
+  Reset();
+  if (error != 0 && Io.PendingIoError == 0) Fail(error);
 }

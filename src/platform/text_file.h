@@ -1,21 +1,32 @@
 // Text files of the original run time: every failure becomes the pending I/O error, no call reports.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/host_handles.h"
 #include "platform/io_state.h"
+#include "platform/output_file.h"
 
 class TextFile {
  public:
+  static constexpr std::size_t BufferSize = std::size_t{16} * 1024;
+  // A line that has not ended within this many bytes ends the input, so that a huge file without
+  // line ends cannot hold the reader.
+  static constexpr std::size_t LongestLine = std::size_t{64} * 1024;
+
   explicit TextFile(IoState& io) : Io(io) {}
+  // A file left unfinished (the program is ending) keeps its old contents.
   ~TextFile();
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
   // An empty name is standard output (writing) or standard input (reading).
   void OpenForReading(const std::string& name);
-  void OpenForWriting(const std::string& name);  // created, or emptied when present
+  // Created, or emptied when present: a regular file is replaced at the close, and only when
+  // every byte, the flush and the close succeeded.
+  void OpenForWriting(const std::string& name);
   // Up to the next line end (CR, LF or CR LF), at most maxLength characters kept; Ctrl-Z or the end
   // of the file ends the input, after which every line reads as empty.
   std::string ReadLine(std::size_t maxLength);
@@ -33,12 +44,19 @@ class TextFile {
   bool Fill();     // false at the end of the input
   int NextByte();  // -1 at the end of the input
   bool Drain();
+  void WaitUntil(short events);
+  void LetGoOfStandardOutput();
+  void Reset();
 
   IoState& Io;
   OpenMode Mode = Closed;
   int Descriptor = -1;
-  bool OwnsDescriptor = false;
+  UniqueFd Input;     // a file opened for reading
+  OutputFile Output;  // a file opened for writing
   bool ToScreen = false;
+  bool WaitBeforeRead = false;  // input that may have nothing yet: a pipe, a FIFO, a terminal
+  // Standard output's flags to put back: it was made non-blocking while the list went there.
+  std::optional<int> StandardOutputFlags;
   bool AtEnd = false;
   std::string Buffer;
   std::size_t ReadPos = 0;

@@ -154,4 +154,5 @@ void PrintTimeReport(Program& P) {
     }
   });
   printer.WriteLine(FormFeedLine);
+  printer.FinishJob();
 }

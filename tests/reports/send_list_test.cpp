@@ -175,7 +175,6 @@ TEST_F(SendListTest, AFullDiskStopsTheExitScreenWith101) {
 }
 
 TEST_F(SendListTest, AnErrorPendingBeforeLeavesTheListEmpty) {
-  WriteBytes("FILES.LST", "old list\r\n");
   P.Io.PendingIoError = 160;  // the printed report failed
   P.SearchSpec = "*.*";
   MakeCatalogue(P, {{"ARC.ZIP", 10}});
