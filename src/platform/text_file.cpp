@@ -152,23 +152,26 @@ std::string TextFile::ReadLine(std::size_t maxLength) {
 }
 
 bool TextFile::Drain() {
-  std::size_t done = 0;
-  while (done < Buffer.size()) {
-    const ssize_t wrote = Io.Host.Write(Descriptor, Buffer.data() + done, Buffer.size() - done);
+  const bool done = WriteOut(Buffer);
+  Buffer.clear();
+  return done;
+}
+
+bool TextFile::WriteOut(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t wrote = Io.Host.Write(Descriptor, bytes.data(), bytes.size());
     ++WriteCalls;
     if (wrote > 0) {
-      done += static_cast<std::size_t>(wrote);
+      bytes.remove_prefix(static_cast<std::size_t>(wrote));
     } else if (wrote < 0 && WouldBlock(errno)) {
       WaitUntil(POLLOUT);
     } else if (wrote < 0 && errno == EINTR) {
       if (Io.Waiter != nullptr) Io.Waiter->CheckStop();
     } else {
-      Buffer.clear();
       Fail(ErrorWriteIncomplete);
       return false;
     }
   }
-  Buffer.clear();
   return true;
 }
 
@@ -177,9 +180,9 @@ void TextFile::Write(std::string_view text) {
   if (Mode != Writing) return Fail(ErrorFileNotOpen);
   if (ToScreen) return Io.StandardOutputToScreen(text);
   if (Buffer.size() + text.size() > BufferSize && !Drain()) return;
+  // A block as large as the buffer goes straight out: copying it first would only cost time.
   if (text.size() >= BufferSize) {
-    Buffer.assign(text);
-    Drain();
+    WriteOut(text);
     return;
   }
   Buffer.append(text);

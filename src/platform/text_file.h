@@ -44,6 +44,7 @@ class TextFile {
   bool Fill();     // false at the end of the input
   int NextByte();  // -1 at the end of the input
   bool Drain();
+  bool WriteOut(std::string_view bytes);  // all of it, or false with the error pending
   void WaitUntil(short events);
   void LetGoOfStandardOutput();
   void Reset();
