@@ -243,7 +243,7 @@ bool TerminalBackend::Start() {
 void TerminalBackend::Stop() {
   if (!S || !S->Started) return;
   State& s = *S;
-  if (s.ToneOn) StopTone();
+  if (s.ToneOn) TerminalBackend::StopTone();  // also from the destructor: no virtual call
   ReleaseRawMode();
   // A notice stands where the grid would: the shell starts below it.
   s.WriteAll(s.NoticeShown ? "\r\n\x1b[?25h" : "\x1b[?25h");
