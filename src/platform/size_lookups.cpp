@@ -70,13 +70,18 @@ void SizeLookups::Wait(LookupBatch& batch) {
       ChunkDone.wait(hold);
       continue;
     }
-    const Chunk chunk = Queue.front();
-    Queue.pop_front();
-    hold.unlock();
-    LookUp(chunk);
-    hold.lock();
-    chunk.Batch->Done += chunk.End - chunk.Begin;
+    TakeChunk(hold);
   }
+}
+
+LookupBatch& SizeLookups::TakeChunk(std::unique_lock<std::mutex>& hold) {
+  const Chunk chunk = Queue.front();
+  Queue.pop_front();
+  hold.unlock();  // the look-ups themselves run side by side
+  LookUp(chunk);
+  hold.lock();
+  chunk.Batch->Done += chunk.End - chunk.Begin;
+  return *chunk.Batch;
 }
 
 void SizeLookups::StartWorkers() {
@@ -93,13 +98,8 @@ void SizeLookups::Work() {
   for (;;) {
     WorkReady.wait(hold, [this] { return Stopping || !Queue.empty(); });
     if (Stopping) return;
-    const Chunk chunk = Queue.front();
-    Queue.pop_front();
-    hold.unlock();
-    LookUp(chunk);
-    hold.lock();
-    chunk.Batch->Done += chunk.End - chunk.Begin;
-    if (chunk.Batch->Done == chunk.Batch->Count()) ChunkDone.notify_all();
+    const LookupBatch& batch = TakeChunk(hold);
+    if (batch.Done == batch.Count()) ChunkDone.notify_all();
   }
 }
 

@@ -51,6 +51,8 @@ class SizeLookups {
   };
   void StartWorkers();
   void Work();
+  // Runs the first queued chunk with the lock let go meanwhile, and counts it done.
+  LookupBatch& TakeChunk(std::unique_lock<std::mutex>& hold);
   void LookUp(const Chunk& chunk) const;
 
   int DirectoryFd;
