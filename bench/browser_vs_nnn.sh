@@ -18,6 +18,7 @@ dir=${KELVANOR_BENCH_FIXTURES:-/tmp}/kelvanor-bench-100k-short
 if [ ! -d "$dir" ]; then mkdir -p "$dir" && "$build/bench/make_fixture" "$dir" 100000 short; fi
 # nnn keeps its own state under $HOME: a scratch one, not the user's.
 export HOME=$(mktemp -d)
-trap 'rm -rf "$HOME"' EXIT
+# The probe's KELVANOR.CFG goes too, so the fixture keeps exactly its files for the other scripts.
+trap 'rm -rf "$HOME" "$dir/KELVANOR.CFG"' EXIT
 echo "$(nproc) CPUs; warm page cache"
 "$build/bench/browser_probe" "$dir" "$pairs" "$build/kelvanor" "$(command -v nnn)"
