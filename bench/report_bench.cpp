@@ -64,6 +64,27 @@ void TimeReportFile(benchmark::State& state) {
 }
 BENCHMARK(TimeReportFile)->Unit(benchmark::kMillisecond);
 
+// The same stage with "SENDTIME.TXT" a link to /dev/null: the formatting and the calls that hand
+// it on, without the disk.
+void TimeReportFormatting(benchmark::State& state) {
+  BenchDirectory here;
+  const std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::create_directories("formatting-only");
+  std::filesystem::current_path("formatting-only");
+  std::filesystem::remove(TimeReportName);
+  std::filesystem::create_symlink("/dev/null", TimeReportName);
+  ScriptedBackend keys;
+  Program P(keys);
+  P.Settings.CharsPerSecond = 234;
+  MakeCatalogue(P, ManyFiles());
+  for (auto _ : state) WriteTimeReport(P);
+  if (P.Io.PendingIoError != 0) state.SkipWithError("the report failed");
+  state.counters["per_line_ns"] =
+      benchmark::Counter(Entries, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  std::filesystem::current_path(old);
+}
+BENCHMARK(TimeReportFormatting)->Unit(benchmark::kMillisecond);
+
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }

@@ -7,8 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <system_error>
+#include <utility>
 
 #include "platform/host_wait.h"
 
@@ -26,11 +30,20 @@ bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 TextFile::~TextFile() { Reset(); }
 
 void TextFile::Reset() {
+  // Before the descriptor goes: the thread may still be writing to it.
+  StopWriter();
   LetGoOfStandardOutput();
   Output.Discard();
   Input.Reset();
-  Descriptor = -1, Mode = Closed, ToScreen = false, WaitBeforeRead = false;
+  Descriptor = -1, Mode = Closed, ToScreen = false, WaitBeforeRead = false, Regular = false;
   Buffer.clear();
+  Used = 0;
+}
+
+void TextFile::StopWriter() {
+  if (!Writer) return;
+  WriteCalls += Writer->Stop();
+  Writer.reset();
 }
 
 void TextFile::Fail(int error) { Io.PendingIoError = error; }
@@ -68,9 +81,10 @@ void TextFile::OpenForReading(const std::string& name) {
 
 void TextFile::OpenForWriting(const std::string& name) {
   if (Mode != Closed) Close();
-  Buffer.clear(), ReadPos = 0, AtEnd = false, ToScreen = false;
+  Buffer.clear(), ReadPos = 0, AtEnd = false, ToScreen = false, Used = 0;
   if (name.empty()) {
     Descriptor = STDOUT_FILENO, Mode = Writing;
+    SizeBlocks(BufferSize);
     ToScreen = static_cast<bool>(Io.StandardOutputToScreen);
     if (ToScreen || IsRegular(STDOUT_FILENO)) return;
     // A pipe whose reader stops reading must not hold the program beyond Ctrl-C: written without
@@ -85,7 +99,14 @@ void TextFile::OpenForWriting(const std::string& name) {
   // Once an error is pending nothing will be written, so a good file of that name is kept.
   if (const int error = Output.Open(name, Io.PendingIoError != 0)) return Fail(error);
   Descriptor = Output.Descriptor(), Mode = Writing;
-  Buffer.reserve(BufferSize);
+  // A FIFO or a device stays with the program's own thread, where a wait for it is stoppable.
+  Regular = IsRegular(Descriptor);
+  SizeBlocks(Regular ? BlockSize : BufferSize);
+}
+
+void TextFile::SizeBlocks(std::size_t size) {
+  if (Pending.Size != size) Pending = {};
+  PendingSize = size;
 }
 
 void TextFile::LetGoOfStandardOutput() {
@@ -151,10 +172,27 @@ std::string TextFile::ReadLine(std::size_t maxLength) {
   return line;
 }
 
-bool TextFile::Drain() {
-  const bool done = WriteOut(Buffer);
-  Buffer.clear();
-  return done;
+bool TextFile::PassOn() {
+  const std::string_view bytes(Pending.Bytes.get(), std::exchange(Used, 0));
+  if (Io.PendingIoError != 0 || Mode != Writing || bytes.empty()) return false;
+  if (!Regular) return WriteOut(bytes);
+  if (!Writer) {
+    try {
+      Writer = std::make_unique<BlockWriter>(Io.Host.Write, Descriptor);
+    } catch (const std::system_error&) {
+      // No thread to be had: written here, as any other file.
+      Regular = false;
+      return WriteOut(bytes);
+    }
+  }
+  return Settle(Writer->Hand(Pending, bytes.size()));
+}
+
+bool TextFile::Settle(bool written) {
+  // A signal that interrupted the thread's write is looked at here, as WriteOut would at once.
+  if (Writer->Interrupted() && Io.Waiter != nullptr) Io.Waiter->CheckStop();
+  if (!written) Fail(ErrorWriteIncomplete);
+  return written;
 }
 
 bool TextFile::WriteOut(std::string_view bytes) {
@@ -175,17 +213,37 @@ bool TextFile::WriteOut(std::string_view bytes) {
   return true;
 }
 
+char* TextFile::Room(std::size_t length) {
+  if (length > Pending.Size - Used) {
+    if (Used != 0) PassOn();
+    if (length > Pending.Size) {
+      const std::size_t size = std::max(length, PendingSize);
+      Pending = {std::make_unique_for_overwrite<char[]>(size), size};
+    }
+  }
+  return Pending.Bytes.get() + Used;
+}
+
+void TextFile::Advance(std::size_t length) {
+  if (Io.PendingIoError != 0) return;
+  if (Mode != Writing) return Fail(ErrorFileNotOpen);
+  if (ToScreen) return Io.StandardOutputToScreen(std::string_view(Pending.Bytes.get() + Used, length));
+  Used += length;
+}
+
 void TextFile::Write(std::string_view text) {
   if (Io.PendingIoError != 0) return;
   if (Mode != Writing) return Fail(ErrorFileNotOpen);
   if (ToScreen) return Io.StandardOutputToScreen(text);
-  if (Buffer.size() + text.size() > BufferSize && !Drain()) return;
-  // A block as large as the buffer goes straight out: copying it first would only cost time.
-  if (text.size() >= BufferSize) {
-    WriteOut(text);
-    return;
+  while (!text.empty()) {
+    // Longer than a whole buffer: in pieces of one.
+    const std::size_t part = std::min(text.size(), PendingSize);
+    char* const at = Room(part);
+    if (Io.PendingIoError != 0) return;
+    std::memcpy(at, text.data(), part);
+    Used += part;
+    text.remove_prefix(part);
   }
-  Buffer.append(text);
 }
 
 void TextFile::WriteLine(std::string_view text) {
@@ -195,14 +253,17 @@ void TextFile::WriteLine(std::string_view text) {
 
 void TextFile::Flush() {
   if (Mode == Closed) return Fail(ErrorFileNotOpen);
-  if (Mode == Writing && !Buffer.empty() && Io.PendingIoError == 0) Drain();
+  if (Mode != Writing || Io.PendingIoError != 0) return;
+  if (Used != 0 && !PassOn()) return;
+  if (Writer) Settle(Writer->Finish());
 }
 
 void TextFile::Close() {
   if (Mode == Closed) return Fail(ErrorFileNotOpen);
-  if (Mode == Writing && !Buffer.empty() && Io.PendingIoError == 0) Drain();
   int error = 0;
   if (Mode == Writing) {
+    Flush();
+    StopWriter();
     LetGoOfStandardOutput();
     // Anything that failed since the open leaves the old file as it was.
     if (Io.PendingIoError == 0) error = Output.Commit(Io.Host.Close);

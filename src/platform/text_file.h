@@ -1,10 +1,12 @@
 // Text files of the original run time: every failure becomes the pending I/O error, no call reports.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/block_writer.h"
 #include "platform/host_handles.h"
 #include "platform/io_state.h"
 #include "platform/output_file.h"
@@ -12,6 +14,9 @@
 class TextFile {
  public:
   static constexpr std::size_t BufferSize = std::size_t{16} * 1024;
+  // A regular file's buffer: each full one is written on a thread of the file's own while the
+  // next is filled.
+  static constexpr std::size_t BlockSize = std::size_t{256} * 1024;
   // A line that has not ended within this many bytes ends the input, so that a huge file without
   // line ends cannot hold the reader.
   static constexpr std::size_t LongestLine = std::size_t{64} * 1024;
@@ -32,6 +37,10 @@ class TextFile {
   std::string ReadLine(std::size_t maxLength);
   void Write(std::string_view text);
   void WriteLine(std::string_view text = {});  // text, then CR LF
+  // Room for length bytes after what waits to be written, to be filled there and then taken by
+  // Advance: text built straight into the buffer, without a copy.
+  char* Room(std::size_t length);
+  void Advance(std::size_t length);
   void Flush();
   void Close();
   bool IsOpen() const { return Mode != Closed; }
@@ -41,10 +50,13 @@ class TextFile {
  private:
   enum OpenMode { Closed, Reading, Writing };
   void Fail(int error);
-  bool Fill();     // false at the end of the input
-  int NextByte();  // -1 at the end of the input
-  bool Drain();
+  bool Fill();                            // false at the end of the input
+  int NextByte();                         // -1 at the end of the input
+  bool PassOn();                          // what waits to be written; false with the error pending
   bool WriteOut(std::string_view bytes);  // all of it, or false with the error pending
+  bool Settle(bool written);              // the writing thread's outcome, as WriteOut gives its own
+  void StopWriter();
+  void SizeBlocks(std::size_t size);
   void WaitUntil(short events);
   void LetGoOfStandardOutput();
   void Reset();
@@ -59,7 +71,12 @@ class TextFile {
   // Standard output's flags to put back: it was made non-blocking while the list went there.
   std::optional<int> StandardOutputFlags;
   bool AtEnd = false;
-  std::string Buffer;
+  std::string Buffer;  // read ahead
   std::size_t ReadPos = 0;
+  WriteBlock Pending;  // waiting to be written
+  std::size_t Used = 0;
+  std::size_t PendingSize = BufferSize;  // of a new block, for what the file is
+  bool Regular = false;
+  std::unique_ptr<BlockWriter> Writer;  // started by the first full block of a regular file
   long WriteCalls = 0;
 };
