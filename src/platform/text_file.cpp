@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <system_error>
 #include <utility>
 
 #include "platform/host_wait.h"
@@ -30,20 +29,12 @@ bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 TextFile::~TextFile() { Reset(); }
 
 void TextFile::Reset() {
-  // Before the descriptor goes: the thread may still be writing to it.
-  StopWriter();
   LetGoOfStandardOutput();
   Output.Discard();
   Input.Reset();
-  Descriptor = -1, Mode = Closed, ToScreen = false, WaitBeforeRead = false, Regular = false;
+  Descriptor = -1, Mode = Closed, ToScreen = false, WaitBeforeRead = false;
   Buffer.clear();
   Used = 0;
-}
-
-void TextFile::StopWriter() {
-  if (!Writer) return;
-  WriteCalls += Writer->Stop();
-  Writer.reset();
 }
 
 void TextFile::Fail(int error) { Io.PendingIoError = error; }
@@ -84,7 +75,7 @@ void TextFile::OpenForWriting(const std::string& name) {
   Buffer.clear(), ReadPos = 0, AtEnd = false, ToScreen = false, Used = 0;
   if (name.empty()) {
     Descriptor = STDOUT_FILENO, Mode = Writing;
-    SizeBlocks(BufferSize);
+    SizeBuffer(BufferSize);
     ToScreen = static_cast<bool>(Io.StandardOutputToScreen);
     if (ToScreen || IsRegular(STDOUT_FILENO)) return;
     // A pipe whose reader stops reading must not hold the program beyond Ctrl-C: written without
@@ -99,14 +90,12 @@ void TextFile::OpenForWriting(const std::string& name) {
   // Once an error is pending nothing will be written, so a good file of that name is kept.
   if (const int error = Output.Open(name, Io.PendingIoError != 0)) return Fail(error);
   Descriptor = Output.Descriptor(), Mode = Writing;
-  // A FIFO or a device stays with the program's own thread, where a wait for it is stoppable.
-  Regular = IsRegular(Descriptor);
-  SizeBlocks(Regular ? BlockSize : BufferSize);
+  SizeBuffer(IsRegular(Descriptor) ? BlockSize : BufferSize);
 }
 
-void TextFile::SizeBlocks(std::size_t size) {
-  if (Pending.Size != size) Pending = {};
-  PendingSize = size;
+void TextFile::SizeBuffer(std::size_t size) {
+  if (Capacity != size) Pending.reset(), Capacity = 0;
+  BlockBytes = size;
 }
 
 void TextFile::LetGoOfStandardOutput() {
@@ -172,27 +161,10 @@ std::string TextFile::ReadLine(std::size_t maxLength) {
   return line;
 }
 
-bool TextFile::PassOn() {
-  const std::string_view bytes(Pending.Bytes.get(), std::exchange(Used, 0));
+bool TextFile::Drain() {
+  const std::string_view bytes(Pending.get(), std::exchange(Used, 0));
   if (Io.PendingIoError != 0 || Mode != Writing || bytes.empty()) return false;
-  if (!Regular) return WriteOut(bytes);
-  if (!Writer) {
-    try {
-      Writer = std::make_unique<BlockWriter>(Io.Host.Write, Descriptor);
-    } catch (const std::system_error&) {
-      // No thread to be had: written here, as any other file.
-      Regular = false;
-      return WriteOut(bytes);
-    }
-  }
-  return Settle(Writer->Hand(Pending, bytes.size()));
-}
-
-bool TextFile::Settle(bool written) {
-  // A signal that interrupted the thread's write is looked at here, as WriteOut would at once.
-  if (Writer->Interrupted() && Io.Waiter != nullptr) Io.Waiter->CheckStop();
-  if (!written) Fail(ErrorWriteIncomplete);
-  return written;
+  return WriteOut(bytes);
 }
 
 bool TextFile::WriteOut(std::string_view bytes) {
@@ -213,21 +185,19 @@ bool TextFile::WriteOut(std::string_view bytes) {
   return true;
 }
 
-char* TextFile::Room(std::size_t length) {
-  if (length > Pending.Size - Used) {
-    if (Used != 0) PassOn();
-    if (length > Pending.Size) {
-      const std::size_t size = std::max(length, PendingSize);
-      Pending = {std::make_unique_for_overwrite<char[]>(size), size};
-    }
+char* TextFile::MakeRoom(std::size_t length) {
+  if (Used != 0) Drain();
+  if (length > Capacity) {
+    Capacity = std::max(length, BlockBytes);
+    Pending = std::make_unique_for_overwrite<char[]>(Capacity);
   }
-  return Pending.Bytes.get() + Used;
+  return Pending.get() + Used;
 }
 
-void TextFile::Advance(std::size_t length) {
+void TextFile::AdvanceOtherwise(std::size_t length) {
   if (Io.PendingIoError != 0) return;
   if (Mode != Writing) return Fail(ErrorFileNotOpen);
-  if (ToScreen) return Io.StandardOutputToScreen(std::string_view(Pending.Bytes.get() + Used, length));
+  if (ToScreen) return Io.StandardOutputToScreen(std::string_view(Pending.get() + Used, length));
   Used += length;
 }
 
@@ -237,7 +207,7 @@ void TextFile::Write(std::string_view text) {
   if (ToScreen) return Io.StandardOutputToScreen(text);
   while (!text.empty()) {
     // Longer than a whole buffer: in pieces of one.
-    const std::size_t part = std::min(text.size(), PendingSize);
+    const std::size_t part = std::min(text.size(), BlockBytes);
     char* const at = Room(part);
     if (Io.PendingIoError != 0) return;
     std::memcpy(at, text.data(), part);
@@ -253,17 +223,14 @@ void TextFile::WriteLine(std::string_view text) {
 
 void TextFile::Flush() {
   if (Mode == Closed) return Fail(ErrorFileNotOpen);
-  if (Mode != Writing || Io.PendingIoError != 0) return;
-  if (Used != 0 && !PassOn()) return;
-  if (Writer) Settle(Writer->Finish());
+  if (Mode == Writing && Used != 0 && Io.PendingIoError == 0) Drain();
 }
 
 void TextFile::Close() {
   if (Mode == Closed) return Fail(ErrorFileNotOpen);
+  if (Mode == Writing && Used != 0 && Io.PendingIoError == 0) Drain();
   int error = 0;
   if (Mode == Writing) {
-    Flush();
-    StopWriter();
     LetGoOfStandardOutput();
     // Anything that failed since the open leaves the old file as it was.
     if (Io.PendingIoError == 0) error = Output.Commit(Io.Host.Close);

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/block_writer.h"
 #include "platform/host_handles.h"
 #include "platform/io_state.h"
 #include "platform/output_file.h"
@@ -14,8 +13,7 @@
 class TextFile {
  public:
   static constexpr std::size_t BufferSize = std::size_t{16} * 1024;
-  // A regular file's buffer: each full one is written on a thread of the file's own while the
-  // next is filled.
+  // A regular file's buffer: a disk takes few large writes faster than many small ones.
   static constexpr std::size_t BlockSize = std::size_t{256} * 1024;
   // A line that has not ended within this many bytes ends the input, so that a huge file without
   // line ends cannot hold the reader.
@@ -38,9 +36,16 @@ class TextFile {
   void Write(std::string_view text);
   void WriteLine(std::string_view text = {});  // text, then CR LF
   // Room for length bytes after what waits to be written, to be filled there and then taken by
-  // Advance: text built straight into the buffer, without a copy.
-  char* Room(std::size_t length);
-  void Advance(std::size_t length);
+  // Advance: text built straight into the buffer, without a copy. Inline: the reports call them
+  // for every line.
+  char* Room(std::size_t length) { return length <= Capacity - Used ? Pending.get() + Used : MakeRoom(length); }
+  void Advance(std::size_t length) {
+    if (Io.PendingIoError == 0 && Mode == Writing && !ToScreen) {
+      Used += length;
+    } else {
+      AdvanceOtherwise(length);
+    }
+  }
   void Flush();
   void Close();
   bool IsOpen() const { return Mode != Closed; }
@@ -50,13 +55,13 @@ class TextFile {
  private:
   enum OpenMode { Closed, Reading, Writing };
   void Fail(int error);
-  bool Fill();                            // false at the end of the input
-  int NextByte();                         // -1 at the end of the input
-  bool PassOn();                          // what waits to be written; false with the error pending
+  bool Fill();     // false at the end of the input
+  int NextByte();  // -1 at the end of the input
+  char* MakeRoom(std::size_t length);
+  void AdvanceOtherwise(std::size_t length);
+  void SizeBuffer(std::size_t size);
+  bool Drain();                           // what waits to be written; false with the error pending
   bool WriteOut(std::string_view bytes);  // all of it, or false with the error pending
-  bool Settle(bool written);              // the writing thread's outcome, as WriteOut gives its own
-  void StopWriter();
-  void SizeBlocks(std::size_t size);
   void WaitUntil(short events);
   void LetGoOfStandardOutput();
   void Reset();
@@ -73,10 +78,8 @@ class TextFile {
   bool AtEnd = false;
   std::string Buffer;  // read ahead
   std::size_t ReadPos = 0;
-  WriteBlock Pending;  // waiting to be written
-  std::size_t Used = 0;
-  std::size_t PendingSize = BufferSize;  // of a new block, for what the file is
-  bool Regular = false;
-  std::unique_ptr<BlockWriter> Writer;  // started by the first full block of a regular file
+  std::unique_ptr<char[]> Pending;  // waiting to be written
+  std::size_t Capacity = 0, Used = 0;
+  std::size_t BlockBytes = BufferSize;  // for what the file is
   long WriteCalls = 0;
 };

@@ -193,7 +193,7 @@ TEST_F(TextFileTest, FailuresLeaveTheirNumbers) {
 
 // A write that fails, at once or part-way, or a close that fails: the old file stays as it was,
 // nothing is left beside it, and nothing more is written after the failed write. Each case runs
-// on a file of one buffer and on one of many blocks, which a thread of the file's own writes.
+// on a file that fits its buffer and on one of several buffers.
 TEST_F(TextFileTest, AFailedWriteOrCloseKeepsTheOldFileWhole) {
   int calls = 0;
   const auto failingWrite = [&calls](int goodCalls) {
@@ -267,8 +267,8 @@ TEST_F(TextFileTest, AFileInADirectoryThatTakesNoNewFileIsRewrittenInPlace) {
   EXPECT_EQ(std::distance(fs::directory_iterator(locked), fs::directory_iterator()), 1);
 }
 
-// The host's own refusal: a file size limit makes the kernel stop the write part-way (EFBIG), on
-// the program's thread and on the file's own.
+// The host's own refusal: a file size limit makes the kernel stop the write part-way (EFBIG),
+// whether the file fits its buffer or not.
 TEST_F(TextFileTest, AWriteTheHostStopsPartWayKeepsTheOldFileWhole) {
   for (const int lines : {5000, 60000}) {
     SCOPED_TRACE(lines);
