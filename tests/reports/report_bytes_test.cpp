@@ -115,6 +115,26 @@ TEST(ReportBytes, EntryFieldsMatchTheReferenceFormatter) {
   }
 }
 
+// The minutes are divided by way of a reciprocal of the rate, and the usual line is put together
+// a word at a time: every rate, at whole tenths and exact halves of a tenth where the minutes
+// field grows a column or leaves that way of working.
+TEST(ReportBytes, EveryRateMatchesTheReferenceWhereTheLayoutChanges) {
+  for (int r = 1; r <= 32767; ++r) {
+    const auto rate = static_cast<std::int16_t>(r);
+    std::vector<std::int64_t> sizes = {999999999, 1000000000, (std::int64_t{1} << 48) - 1, std::int64_t{1} << 48};
+    for (std::int64_t tenths :
+         {std::int64_t{0}, std::int64_t{9999}, std::int64_t{99999999}, std::int64_t{10000000000000}}) {
+      const std::int64_t whole = tenths * 6 * r, half = (2 * tenths + 1) * 3 * r;
+      for (std::int64_t size : {whole, whole + 1, half - 1, half, half + 1}) sizes.push_back(size);
+    }
+    for (std::int64_t size : sizes) {
+      if (EntryFields("", size, rate) != ReferenceFields("", size, rate)) {
+        FAIL() << "size " << size << " at " << r << ": " << EntryFields("", size, rate);
+      }
+    }
+  }
+}
+
 class ReportFileBytes : public ScreenTest {
  protected:
   InTempDirectory Dir{"report-bytes"};
