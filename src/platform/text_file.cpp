@@ -29,10 +29,11 @@ bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 TextFile::~TextFile() { Reset(); }
 
 void TextFile::Reset() {
+  GiveBackReserve();
   LetGoOfStandardOutput();
   Output.Discard();
   Input.Reset();
-  Descriptor = -1, Mode = Closed, ToScreen = false, WaitBeforeRead = false;
+  Descriptor = -1, Mode = Closed, ToScreen = false, WaitBeforeRead = false, Regular = false;
   Buffer.clear();
   Used = 0;
 }
@@ -72,7 +73,7 @@ void TextFile::OpenForReading(const std::string& name) {
 
 void TextFile::OpenForWriting(const std::string& name) {
   if (Mode != Closed) Close();
-  Buffer.clear(), ReadPos = 0, AtEnd = false, ToScreen = false, Used = 0;
+  Buffer.clear(), ReadPos = 0, AtEnd = false, ToScreen = false, Used = 0, Reserved = 0, Written = 0;
   if (name.empty()) {
     Descriptor = STDOUT_FILENO, Mode = Writing;
     SizeBuffer(BufferSize);
@@ -89,8 +90,22 @@ void TextFile::OpenForWriting(const std::string& name) {
   }
   // Once an error is pending nothing will be written, so a good file of that name is kept.
   if (const int error = Output.Open(name, Io.PendingIoError != 0)) return Fail(error);
-  Descriptor = Output.Descriptor(), Mode = Writing;
-  SizeBuffer(IsRegular(Descriptor) ? BlockSize : BufferSize);
+  Descriptor = Output.Descriptor(), Mode = Writing, Regular = IsRegular(Descriptor);
+  SizeBuffer(Regular ? BlockSize : BufferSize);
+}
+
+void TextFile::Reserve(std::uint64_t bytes) {
+  if (Mode != Writing || !Regular || Io.PendingIoError != 0 || bytes <= Reserved) return;
+#ifdef FALLOC_FL_KEEP_SIZE
+  // The length stays that of what is written; a host or file system that cannot is no error.
+  if (::fallocate(Descriptor, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes)) == 0) Reserved = bytes;
+#endif
+}
+
+void TextFile::GiveBackReserve() {
+  // What is written stays; only the blocks beyond it go, and a refusal leaves them.
+  if (Mode == Writing && Reserved > Written) (void)!::ftruncate(Descriptor, static_cast<off_t>(Written));
+  Reserved = 0;
 }
 
 void TextFile::SizeBuffer(std::size_t size) {
@@ -173,6 +188,7 @@ bool TextFile::WriteOut(std::string_view bytes) {
     ++WriteCalls;
     if (wrote > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(wrote));
+      Written += static_cast<std::uint64_t>(wrote);
     } else if (wrote < 0 && WouldBlock(errno)) {
       WaitUntil(POLLOUT);
     } else if (wrote < 0 && errno == EINTR) {
@@ -232,6 +248,7 @@ void TextFile::Close() {
   int error = 0;
   if (Mode == Writing) {
     LetGoOfStandardOutput();
+    GiveBackReserve();
     // Anything that failed since the open leaves the old file as it was.
     if (Io.PendingIoError == 0) error = Output.Commit(Io.Host.Close);
   } else {

@@ -1,6 +1,7 @@
 // Text files of the original run time: every failure becomes the pending I/O error, no call reports.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,10 @@ class TextFile {
       AdvanceOtherwise(length);
     }
   }
+  // Room on the disk for at least this many bytes, taken at once: a file whose length is known
+  // ahead goes to the disk faster than one that grows with every write. A regular file only;
+  // where the host cannot, nothing changes. Room left over goes back at the close.
+  void Reserve(std::uint64_t bytes);
   void Flush();
   void Close();
   bool IsOpen() const { return Mode != Closed; }
@@ -60,6 +65,7 @@ class TextFile {
   char* MakeRoom(std::size_t length);
   void AdvanceOtherwise(std::size_t length);
   void SizeBuffer(std::size_t size);
+  void GiveBackReserve();
   bool Drain();                           // what waits to be written; false with the error pending
   bool WriteOut(std::string_view bytes);  // all of it, or false with the error pending
   void WaitUntil(short events);
@@ -81,5 +87,7 @@ class TextFile {
   std::unique_ptr<char[]> Pending;  // waiting to be written
   std::size_t Capacity = 0, Used = 0;
   std::size_t BlockBytes = BufferSize;  // for what the file is
+  bool Regular = false;                 // a named regular file, written
+  std::uint64_t Reserved = 0, Written = 0;
   long WriteCalls = 0;
 };

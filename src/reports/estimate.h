@@ -59,6 +59,8 @@ class EntryFormatter {
   char* PutReportLine(char* out, const FileEntry& entry) const;
   // The code page 437 form of a name is never longer than the host's bytes.
   static std::size_t ReportLineRoom(const FileEntry& entry);
+  // No line of the reports is shorter: a name of 12 cells and fields at their widths.
+  static constexpr std::size_t ShortestReportLine = 70;
 
  private:
   char* PutSizeAndMinutes(char* out, std::int64_t size) const;

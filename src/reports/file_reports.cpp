@@ -64,6 +64,9 @@ void WriteTimeReport(Program& P, TextFile& report) {
   FullScreen(P.Screen);
   ShowTitleFrame(P, TitleMode::Plain);
   report.OpenForWriting(TimeReportName);
+  // Its length is known ahead, give or take a few lines.
+  if (P.TaggedCount > 0)
+    report.Reserve(std::uint64_t{static_cast<std::uint32_t>(P.TaggedCount)} * EntryFormatter::ShortestReportLine);
   ShowNotice(P, 29, "Now Writing SENDTIME.TXT");
   const EntryFormatter fields(P.Settings.CharsPerSecond);
   // Built straight into the file's buffer.

@@ -1,10 +1,13 @@
 // Text that meets the ends of a regular file's buffer: written line by line, built in place in
-// the buffer, and as one piece longer than the buffer. Every byte arrives, in order.
+// the buffer, and as one piece longer than the buffer. Every byte arrives, in order. And room on
+// the disk taken ahead, which changes nothing a reader sees.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 
 #include "platform/text_file.h"
@@ -83,6 +86,59 @@ TEST(TextFileBuffer, EveryByteArrivesInOrder) {
     // Whole buffers go out, so a few large writes take it all.
     EXPECT_LE(calls, static_cast<int>(wrote.size() / TextFile::BlockSize) + 2);
   }
+}
+
+// The new file that stands beside the name while it is written.
+std::optional<struct stat> NewFileBeside(const fs::path& directory) {
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    struct stat st {};
+    if (entry.path().filename().string().rfind(".out.", 0) == 0 && ::stat(entry.path().c_str(), &st) == 0) return st;
+  }
+  return std::nullopt;
+}
+
+TEST(TextFileBuffer, RoomTakenAheadKeepsTheLengthAndGoesBackAtTheClose) {
+  TempDirectory temp("reserve");
+  const fs::path path = temp.Path() / "out";
+  constexpr std::uint64_t Ahead = 4 << 20;
+  const std::string text(100000, 'r');
+  IoState io;
+  TextFile f(io);
+  f.OpenForWriting(path.string());
+  f.Reserve(Ahead);
+  f.Write(text);
+  f.Flush();
+  const std::optional<struct stat> meanwhile = NewFileBeside(temp.Path());
+  ASSERT_TRUE(meanwhile);
+  EXPECT_EQ(meanwhile->st_size, static_cast<off_t>(text.size())) << "the length is what was written";
+  f.Close();
+  EXPECT_EQ(io.PendingIoError, 0);
+  EXPECT_EQ(FileBytes(path), text);
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  if (static_cast<std::uint64_t>(meanwhile->st_blocks) * 512 < Ahead) {
+    GTEST_SKIP() << "this file system takes no room ahead";
+  }
+  EXPECT_LT(static_cast<std::uint64_t>(after.st_blocks) * 512, text.size() + 65536)
+      << "the room not written into is back";
+}
+
+// Room the host will not give (on a device; more than any disk holds) is no error: the writes
+// decide, as they would without it.
+TEST(TextFileBuffer, RoomAheadThatTheHostRefusesIsNoError) {
+  TempDirectory temp("refused");
+  const std::string path = (temp.Path() / "out").string();
+  for (const std::string& name : {std::string("/dev/null"), path}) {
+    SCOPED_TRACE(name);
+    IoState io;
+    TextFile f(io);
+    f.OpenForWriting(name);
+    f.Reserve(std::uint64_t{1} << 50);
+    f.Write(std::string(100000, 'r'));
+    f.Close();
+    EXPECT_EQ(io.PendingIoError, 0);
+  }
+  EXPECT_EQ(FileBytes(path), std::string(100000, 'r'));
 }
 
 }  // namespace

@@ -135,6 +135,24 @@ TEST(ReportBytes, EveryRateMatchesTheReferenceWhereTheLayoutChanges) {
   }
 }
 
+// The file report takes room on the disk for its entry lines ahead, at the least length each
+// can have: none may be shorter, and the shortest is that long.
+TEST(ReportBytes, NoReportLineIsShorterThanTheRoomTakenForIt) {
+  ScriptedBackend keys;
+  Program P(keys);
+  MakeCatalogue(P, {{"", 0}, {"A", 9}, {"ARC.ZIP", 1234567}, {"12345678.ZIP", 5}, {"caf\xC3\xA9", 0}});
+  std::size_t shortest = SIZE_MAX;
+  for (std::int16_t rate : {std::int16_t{1}, std::int16_t{234}, std::int16_t{32767}, std::int16_t{0}}) {
+    const EntryFormatter fields(rate);
+    for (EntryLink i = 0; i < P.CatalogueStore.size(); ++i) {
+      const FileEntry& entry = P.CatalogueStore[i];
+      std::string line(EntryFormatter::ReportLineRoom(entry), '\0');
+      shortest = std::min(shortest, static_cast<std::size_t>(fields.PutReportLine(line.data(), entry) - line.data()));
+    }
+  }
+  EXPECT_EQ(shortest, EntryFormatter::ShortestReportLine);
+}
+
 class ReportFileBytes : public ScreenTest {
  protected:
   InTempDirectory Dir{"report-bytes"};
