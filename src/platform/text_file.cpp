@@ -97,8 +97,10 @@ void TextFile::OpenForWriting(const std::string& name) {
 void TextFile::Reserve(std::uint64_t bytes) {
   if (Mode != Writing || !Regular || Io.PendingIoError != 0 || bytes <= Reserved) return;
 #ifdef FALLOC_FL_KEEP_SIZE
-  // The length stays that of what is written; a host or file system that cannot is no error.
-  if (::fallocate(Descriptor, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes)) == 0) Reserved = bytes;
+  // The length stays that of what is written; a host or file system that cannot is no error. A
+  // refusal may still have taken part of it, which goes back at the close all the same.
+  (void)::fallocate(Descriptor, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes));
+  Reserved = bytes;
 #endif
 }
 
