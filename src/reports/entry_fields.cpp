@@ -215,9 +215,10 @@ inline char* EntryFormatter::PutSizeAndMinutes(char* out, std::int64_t size) con
   out = PutLiteral(out, "      ");
   out = PutSizeField(out, size);
   out = PutLiteral(out, " Bytes  for     ");
-  if (PerMinute == 0) return PutLiteral(out, "  n/a");
+  const std::optional<double> minutes = EstimateMinutes(size, Rate);
+  if (!minutes) return PutLiteral(out, "  n/a");
   if (tenths) return PutTenths(out, *tenths);
-  return PutMinutesText(out, *EstimateMinutes(size, Rate));
+  return PutMinutesText(out, *minutes);
 }
 
 char* EntryFormatter::Put(char* out, std::string_view name, std::int64_t size) const {
