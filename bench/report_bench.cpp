@@ -1,5 +1,6 @@
-// Report throughput: "SENDTIME.TXT" for 100,000 tagged entries, alone and interleaved with cp of
-// a file of the same size, and paging the screen report through as many.
+// Report throughput: "SENDTIME.TXT" for 100,000 tagged entries, alone, into /dev/null, interleaved
+// with cp of a file of the same size and once per process beside it, and paging the screen report
+// through as many.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -64,6 +65,27 @@ void TimeReportFile(benchmark::State& state) {
 }
 BENCHMARK(TimeReportFile)->Unit(benchmark::kMillisecond);
 
+// The same stage with "SENDTIME.TXT" a link to /dev/null: the formatting and the calls that hand
+// it on, without the disk.
+void TimeReportFormatting(benchmark::State& state) {
+  BenchDirectory here;
+  const std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::create_directories("formatting-only");
+  std::filesystem::current_path("formatting-only");
+  std::filesystem::remove(TimeReportName);
+  std::filesystem::create_symlink("/dev/null", TimeReportName);
+  ScriptedBackend keys;
+  Program P(keys);
+  P.Settings.CharsPerSecond = 234;
+  MakeCatalogue(P, ManyFiles());
+  for (auto _ : state) WriteTimeReport(P);
+  if (P.Io.PendingIoError != 0) state.SkipWithError("the report failed");
+  state.counters["per_line"] =
+      benchmark::Counter(Entries, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  std::filesystem::current_path(old);
+}
+BENCHMARK(TimeReportFormatting)->Unit(benchmark::kMillisecond);
+
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
@@ -124,6 +146,44 @@ void TimeReportAgainstCp(benchmark::State& state) {
   state.counters["bare_write_ms"] = Median(bare);
 }
 BENCHMARK(TimeReportAgainstCp)->Iterations(41)->Unit(benchmark::kMillisecond);
+
+// One report in a process of its own, as a run of the program writes it: there its buffers are
+// new memory, which the loop above takes over from one iteration to the next. Then cp of the
+// report of the run before (cp-source, left by TimeReportAgainstCp), as a process.
+// bench/time_report_vs_cp.sh starts this once per process.
+void TimeReportOnce(benchmark::State& state) {
+  BenchDirectory here;
+  if (!std::filesystem::exists("cp-source")) {
+    state.SkipWithError("no cp-source: run TimeReportAgainstCp in this directory first");
+    return;
+  }
+  ScriptedBackend keys;
+  Program P(keys);
+  P.Settings.CharsPerSecond = 234;
+  MakeCatalogue(P, ManyFiles());
+  char* cpArguments[] = {const_cast<char*>("cp"), const_cast<char*>("cp-source"), const_cast<char*>("cp-copy"),
+                         nullptr};
+  double report = 0, copy = 0;
+  for (auto _ : state) {
+    for (const char* old : {TimeReportName, "cp-copy"}) std::filesystem::remove(old);
+    auto start = std::chrono::steady_clock::now();
+    WriteTimeReport(P);
+    report = MillisecondsSince(start);
+    start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    int status = 0;
+    if (::posix_spawnp(&child, "cp", nullptr, nullptr, cpArguments, environ) != 0 ||
+        ::waitpid(child, &status, 0) != child || status != 0) {
+      state.SkipWithError("cp failed");
+      return;
+    }
+    copy = MillisecondsSince(start);
+  }
+  if (P.Io.PendingIoError != 0) state.SkipWithError("the report failed");
+  state.counters["report_ms"] = report;
+  state.counters["cp_ms"] = copy;
+}
+BENCHMARK(TimeReportOnce)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void ScreenReportPaging(benchmark::State& state) {
   ScriptedBackend keys;

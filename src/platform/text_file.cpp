@@ -7,8 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <utility>
 
 #include "platform/host_wait.h"
 
@@ -26,11 +29,13 @@ bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 TextFile::~TextFile() { Reset(); }
 
 void TextFile::Reset() {
+  GiveBackReserve();
   LetGoOfStandardOutput();
   Output.Discard();
   Input.Reset();
-  Descriptor = -1, Mode = Closed, ToScreen = false, WaitBeforeRead = false;
+  Descriptor = -1, Mode = Closed, ToScreen = false, WaitBeforeRead = false, Regular = false;
   Buffer.clear();
+  Used = 0;
 }
 
 void TextFile::Fail(int error) { Io.PendingIoError = error; }
@@ -68,9 +73,10 @@ void TextFile::OpenForReading(const std::string& name) {
 
 void TextFile::OpenForWriting(const std::string& name) {
   if (Mode != Closed) Close();
-  Buffer.clear(), ReadPos = 0, AtEnd = false, ToScreen = false;
+  Buffer.clear(), ReadPos = 0, AtEnd = false, ToScreen = false, Used = 0, Reserved = 0, Written = 0;
   if (name.empty()) {
     Descriptor = STDOUT_FILENO, Mode = Writing;
+    SizeBuffer(BufferSize);
     ToScreen = static_cast<bool>(Io.StandardOutputToScreen);
     if (ToScreen || IsRegular(STDOUT_FILENO)) return;
     // A pipe whose reader stops reading must not hold the program beyond Ctrl-C: written without
@@ -84,8 +90,29 @@ void TextFile::OpenForWriting(const std::string& name) {
   }
   // Once an error is pending nothing will be written, so a good file of that name is kept.
   if (const int error = Output.Open(name, Io.PendingIoError != 0)) return Fail(error);
-  Descriptor = Output.Descriptor(), Mode = Writing;
-  Buffer.reserve(BufferSize);
+  Descriptor = Output.Descriptor(), Mode = Writing, Regular = IsRegular(Descriptor);
+  SizeBuffer(Regular ? BlockSize : BufferSize);
+}
+
+void TextFile::Reserve(std::uint64_t bytes) {
+  if (Mode != Writing || !Regular || Io.PendingIoError != 0 || bytes <= Reserved) return;
+#ifdef FALLOC_FL_KEEP_SIZE
+  // The length stays that of what is written; a host or file system that cannot is no error. A
+  // refusal may still have taken part of it, which goes back at the close all the same.
+  (void)::fallocate(Descriptor, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes));
+  Reserved = bytes;
+#endif
+}
+
+void TextFile::GiveBackReserve() {
+  // What is written stays; only the blocks beyond it go, and a refusal leaves them.
+  if (Mode == Writing && Reserved > Written) (void)!::ftruncate(Descriptor, static_cast<off_t>(Written));
+  Reserved = 0;
+}
+
+void TextFile::SizeBuffer(std::size_t size) {
+  if (Capacity != size) Pending.reset(), Capacity = 0;
+  BlockBytes = size;
 }
 
 void TextFile::LetGoOfStandardOutput() {
@@ -152,9 +179,9 @@ std::string TextFile::ReadLine(std::size_t maxLength) {
 }
 
 bool TextFile::Drain() {
-  const bool done = WriteOut(Buffer);
-  Buffer.clear();
-  return done;
+  const std::string_view bytes(Pending.get(), std::exchange(Used, 0));
+  if (Io.PendingIoError != 0 || Mode != Writing || bytes.empty()) return false;
+  return WriteOut(bytes);
 }
 
 bool TextFile::WriteOut(std::string_view bytes) {
@@ -163,6 +190,7 @@ bool TextFile::WriteOut(std::string_view bytes) {
     ++WriteCalls;
     if (wrote > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(wrote));
+      Written += static_cast<std::uint64_t>(wrote);
     } else if (wrote < 0 && WouldBlock(errno)) {
       WaitUntil(POLLOUT);
     } else if (wrote < 0 && errno == EINTR) {
@@ -175,17 +203,35 @@ bool TextFile::WriteOut(std::string_view bytes) {
   return true;
 }
 
+char* TextFile::MakeRoom(std::size_t length) {
+  if (Used != 0) Drain();
+  if (length > Capacity) {
+    Capacity = std::max(length, BlockBytes);
+    Pending = std::make_unique_for_overwrite<char[]>(Capacity);
+  }
+  return Pending.get() + Used;
+}
+
+void TextFile::AdvanceOtherwise(std::size_t length) {
+  if (Io.PendingIoError != 0) return;
+  if (Mode != Writing) return Fail(ErrorFileNotOpen);
+  if (ToScreen) return Io.StandardOutputToScreen(std::string_view(Pending.get() + Used, length));
+  Used += length;
+}
+
 void TextFile::Write(std::string_view text) {
   if (Io.PendingIoError != 0) return;
   if (Mode != Writing) return Fail(ErrorFileNotOpen);
   if (ToScreen) return Io.StandardOutputToScreen(text);
-  if (Buffer.size() + text.size() > BufferSize && !Drain()) return;
-  // A block as large as the buffer goes straight out: copying it first would only cost time.
-  if (text.size() >= BufferSize) {
-    WriteOut(text);
-    return;
+  while (!text.empty()) {
+    // Longer than a whole buffer: in pieces of one.
+    const std::size_t part = std::min(text.size(), BlockBytes);
+    char* const at = Room(part);
+    if (Io.PendingIoError != 0) return;
+    std::memcpy(at, text.data(), part);
+    Used += part;
+    text.remove_prefix(part);
   }
-  Buffer.append(text);
 }
 
 void TextFile::WriteLine(std::string_view text) {
@@ -195,15 +241,16 @@ void TextFile::WriteLine(std::string_view text) {
 
 void TextFile::Flush() {
   if (Mode == Closed) return Fail(ErrorFileNotOpen);
-  if (Mode == Writing && !Buffer.empty() && Io.PendingIoError == 0) Drain();
+  if (Mode == Writing && Used != 0 && Io.PendingIoError == 0) Drain();
 }
 
 void TextFile::Close() {
   if (Mode == Closed) return Fail(ErrorFileNotOpen);
-  if (Mode == Writing && !Buffer.empty() && Io.PendingIoError == 0) Drain();
+  if (Mode == Writing && Used != 0 && Io.PendingIoError == 0) Drain();
   int error = 0;
   if (Mode == Writing) {
     LetGoOfStandardOutput();
+    GiveBackReserve();
     // Anything that failed since the open leaves the old file as it was.
     if (Io.PendingIoError == 0) error = Output.Commit(Io.Host.Close);
   } else {

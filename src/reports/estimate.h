@@ -45,10 +45,32 @@ std::string MinutesField(std::optional<double> minutes, int width, int decimals)
 
 // Room an entry line takes beyond its name, whatever the size and the rate.
 inline constexpr std::size_t EntryFieldsRoom = 80;
-// An entry line from the name on, written at out (which has room for the name and
-// EntryFieldsRoom more); returns its end. The reports write thousands of these, so nothing is
-// allocated.
-char* PutEntryFields(char* out, std::string_view name, std::int64_t size, std::int16_t CharsPerSecond);
+
+// Entry lines at one rate. The reports write thousands of them, so the division by the rate is
+// made a multiplication once, and nothing is allocated.
+class EntryFormatter {
+ public:
+  explicit EntryFormatter(std::int16_t CharsPerSecond);
+  // An entry line from the name on, written at out (which has room for the name and
+  // EntryFieldsRoom more); returns its end.
+  char* Put(char* out, std::string_view name, std::int64_t size) const;
+  // The line of the file and printer reports: eleven blanks, the name in code page 437 in at
+  // least 12 cells, the fields, CR LF. Written at out, which has ReportLineRoom bytes.
+  char* PutReportLine(char* out, const FileEntry& entry) const;
+  // The code page 437 form of a name is never longer than the host's bytes.
+  static std::size_t ReportLineRoom(const FileEntry& entry);
+  // No line of the reports is shorter: a name of 12 cells and fields at their widths.
+  static constexpr std::size_t ShortestReportLine = 70;
+
+ private:
+  char* PutSizeAndMinutes(char* out, std::int64_t size) const;
+  // Whole tenths of a minute, rounded to the nearest; nothing exactly on a half. Below 2^48.
+  std::optional<std::uint64_t> RoundedTenths(std::int64_t size) const;
+
+  std::int16_t Rate;
+  std::uint64_t PerMinute;   // characters; 0 when the rate gives no estimate
+  std::uint64_t Reciprocal;  // 2^64 / PerMinute, rounded down
+};
 // The same as a text, for the screen report.
 std::string EntryFields(std::string_view name, std::int64_t size, std::int16_t CharsPerSecond);
 

@@ -1,12 +1,9 @@
 // "SENDTIME.TXT" and the printed report: the same lines, with the printer's own rule and page breaks.
-#include <algorithm>
-#include <cstring>
 
 #include "console/primitives.h"
 #include "platform/text_file.h"
 #include "reports/estimate.h"
 #include "reports/reports.h"
-#include "selection/host_names.h"
 #include "shared_screens/shared_screens.h"
 
 namespace {
@@ -17,13 +14,8 @@ constexpr char FileRule = '\xCD';  // the double horizontal line of code page 43
 constexpr char PrinterRule = '=';
 constexpr std::string_view FormFeedLine = "\f";
 constexpr std::string_view TotalsIndent = "            ";
-constexpr char EntryIndent[] = "           ";
 constexpr int EntryLinesPerPage = 55;
 constexpr int NoticeRow = 10;
-// The file takes its entry lines in blocks; the printer takes every line as a write of its own.
-enum class EntryWrites { InBlocks, OnePerLine };
-constexpr std::size_t BlockSize = std::size_t{256} * 1024;
-
 std::string TotalsLine(std::string_view label, const std::string& value) {
   std::string line(TotalsIndent);
   line += label;
@@ -31,83 +23,20 @@ std::string TotalsLine(std::string_view label, const std::string& value) {
   return line;
 }
 
-// Eight bytes at a time: this runs for every line of the report.
-bool IsAscii(std::string_view name) {
-  std::uint64_t high = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= name.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, name.data() + i, 8);
-    high |= word;
-  }
-  for (; i < name.size(); ++i) high |= static_cast<unsigned char>(name[i]);
-  return (high & 0x8080808080808080) == 0;
-}
-
-// Entry lines built in place, one after the other, until the output takes them.
-class EntryLines {
- public:
-  explicit EntryLines(std::size_t capacity) : Block(capacity, ' ') {}
-
-  // The code page 437 form of a name is never longer than the host's bytes.
-  static std::size_t Room(const FileEntry& entry) {
-    return sizeof EntryIndent - 1 + std::max(entry.Name().size(), NameCells) + EntryFieldsRoom + 2;
-  }
-  bool HasRoomFor(const FileEntry& entry) const { return Used + Room(entry) <= Block.size(); }
-
-  void Add(const FileEntry& entry, std::int16_t CharsPerSecond) {
-    if (!HasRoomFor(entry)) Block.resize(Used + Room(entry));
-    // An ASCII name is its own code page 437 form; only other names need converting.
-    std::string converted;
-    std::string_view name = entry.Name();
-    if (!IsAscii(name)) name = converted = ReportName(name);
-    char* out = Block.data() + Used;
-    std::memcpy(out, EntryIndent, sizeof EntryIndent - 1);
-    out += sizeof EntryIndent - 1;
-    if (name.size() == NameCells) {
-      // The usual case, a name the catalogue padded: copied with its length known.
-      std::memcpy(out, name.data(), NameCells);
-      out += NameCells;
-    } else {
-      out = std::copy(name.begin(), name.end(), out);
-      if (name.size() < NameCells) out = std::fill_n(out, NameCells - name.size(), ' ');
-    }
-    out = PutEntryFields(out, {}, entry.Size, CharsPerSecond);
-    *out++ = '\r';
-    *out++ = '\n';
-    Used = static_cast<std::size_t>(out - Block.data());
-  }
-
-  template <typename Output>
-  void HandTo(Output& out) {
-    if (Used == 0) return;
-    out.Write(std::string_view(Block.data(), Used));
-    Used = 0;
-  }
-
- private:
-  std::string Block;
-  std::size_t Used = 0;
-};
-
-// The report's lines in order; PageBreak runs after each entry line (the printer's form feeds).
-template <typename Output, typename PageBreak>
-void WriteReportLines(Program& P, Output& out, char rule, EntryWrites writes, PageBreak&& pageBreak) {
+// The report's lines in order; putEntry writes each tagged entry's line (and the printer's form
+// feeds).
+template <typename Output, typename PutEntry>
+void WriteReportLines(Program& P, Output& out, char rule, PutEntry&& putEntry) {
   const std::int16_t rate = P.Settings.CharsPerSecond;
   const std::string ruleLine(RuleLength, rule);
   out.WriteLine(HeaderLine);
   out.WriteLine(ruleLine);
   out.WriteLine();
   MinutesTotal TotalMinutes;
-  EntryLines lines(writes == EntryWrites::InBlocks ? BlockSize : 0);
   WalkCatalogue(P, [&](const FileEntry& entry) {
-    if (!lines.HasRoomFor(entry)) lines.HandTo(out);
-    lines.Add(entry, rate);
-    if (writes == EntryWrites::OnePerLine) lines.HandTo(out);
-    pageBreak();
+    putEntry(entry);
     TotalMinutes.Add(EstimateMinutes(entry.Size, rate));
   });
-  lines.HandTo(out);
   out.WriteLine();
   out.WriteLine();
   out.WriteLine(TotalsLine(TaggedCountLabel, WholeNumberField(P.TaggedCount, 10)));
@@ -135,8 +64,16 @@ void WriteTimeReport(Program& P, TextFile& report) {
   FullScreen(P.Screen);
   ShowTitleFrame(P, TitleMode::Plain);
   report.OpenForWriting(TimeReportName);
+  // Its length is known ahead, give or take a few lines.
+  if (P.TaggedCount > 0)
+    report.Reserve(std::uint64_t{static_cast<std::uint32_t>(P.TaggedCount)} * EntryFormatter::ShortestReportLine);
   ShowNotice(P, 29, "Now Writing SENDTIME.TXT");
-  WriteReportLines(P, report, FileRule, EntryWrites::InBlocks, [] {});
+  const EntryFormatter fields(P.Settings.CharsPerSecond);
+  // Built straight into the file's buffer.
+  WriteReportLines(P, report, FileRule, [&](const FileEntry& entry) {
+    char* const line = report.Room(EntryFormatter::ReportLineRoom(entry));
+    report.Advance(static_cast<std::size_t>(fields.PutReportLine(line, entry) - line));
+  });
   report.Flush();
   report.Close();
 }
@@ -147,7 +84,14 @@ void PrintTimeReport(Program& P) {
   int PageLineCount = 0;
   ShowNotice(P, 33, "Now Printing Results");
   PrinterChannel& printer = P.PrinterDevice;
-  WriteReportLines(P, printer, PrinterRule, EntryWrites::OnePerLine, [&] {
+  const EntryFormatter fields(P.Settings.CharsPerSecond);
+  std::string line;
+  WriteReportLines(P, printer, PrinterRule, [&](const FileEntry& entry) {
+    // Each line one write of its own.
+    const std::size_t room = EntryFormatter::ReportLineRoom(entry);
+    if (line.size() < room) line.resize(room);
+    printer.Write(std::string_view(line.data(),
+                                   static_cast<std::size_t>(fields.PutReportLine(line.data(), entry) - line.data())));
     if (++PageLineCount == EntryLinesPerPage) {
       printer.WriteLine(FormFeedLine);
       PageLineCount = 1;

@@ -191,11 +191,13 @@ TEST_F(TextFileTest, FailuresLeaveTheirNumbers) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"adir", "fifo", "loop", "plain"}));
 }
 
-// A write that fails, at once or part-way, or a close that fails: the old file stays as it was
-// and nothing is left beside it.
+// A write that fails, at once or part-way, or a close that fails: the old file stays as it was,
+// nothing is left beside it, and nothing more is written after the failed write. Each case runs
+// on a file that fits its buffer and on one of several buffers.
 TEST_F(TextFileTest, AFailedWriteOrCloseKeepsTheOldFileWhole) {
-  const auto failingWrite = [](int goodCalls) {
-    return [calls = 0, goodCalls](int fd, const void* bytes, std::size_t count) mutable -> ssize_t {
+  int calls = 0;
+  const auto failingWrite = [&calls](int goodCalls) {
+    return [&calls, goodCalls](int fd, const void* bytes, std::size_t count) -> ssize_t {
       if (calls++ < goodCalls) return ::write(fd, bytes, (count + 1) / 2);
       errno = ENOSPC;
       return -1;
@@ -205,10 +207,11 @@ TEST_F(TextFileTest, AFailedWriteOrCloseKeepsTheOldFileWhole) {
     const char* What;
     HostFileCalls Host;
     int Error;
+    int Calls;  // write calls in all; -1: any number
   };
   const std::vector<Case> cases = {
-      {"write refused at once", {failingWrite(0), ::close}, 101},
-      {"write refused part-way", {failingWrite(3), ::close}, 101},
+      {"write refused at once", {failingWrite(0), ::close}, 101, 1},
+      {"write refused part-way", {failingWrite(3), ::close}, 101, 4},
       {"close fails",
        {::write,
         [](int fd) {
@@ -216,21 +219,28 @@ TEST_F(TextFileTest, AFailedWriteOrCloseKeepsTheOldFileWhole) {
           errno = EIO;
           return -1;
         }},
-       5},
+       5,
+       -1},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.What);
-    WriteBytes(Path("out"), "the good old file\r\n");
-    IoState io;
-    io.Host = c.Host;
-    TextFile f(io);
-    f.OpenForWriting(Path("out"));
-    for (int i = 0; i < 5000; ++i) f.WriteLine("a new line of the file");
-    f.Flush();
-    f.Close();
-    EXPECT_EQ(io.PendingIoError, c.Error);
-    EXPECT_EQ(Contents(Path("out")), "the good old file\r\n");
-    EXPECT_EQ(Names(), (std::vector<std::string>{"adir", "out"}));
+  for (const int lines : {5000, 60000}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.What) + ", lines " + std::to_string(lines));
+      WriteBytes(Path("out"), "the good old file\r\n");
+      IoState io;
+      io.Host = c.Host;
+      calls = 0;
+      TextFile f(io);
+      f.OpenForWriting(Path("out"));
+      for (int i = 0; i < lines; ++i) f.WriteLine("a new line of the file");
+      f.Flush();
+      f.Close();
+      EXPECT_EQ(io.PendingIoError, c.Error);
+      if (c.Calls >= 0) {
+        EXPECT_EQ(calls, c.Calls) << "nothing is written after the failed write";
+      }
+      EXPECT_EQ(Contents(Path("out")), "the good old file\r\n");
+      EXPECT_EQ(Names(), (std::vector<std::string>{"adir", "out"}));
+    }
   }
 }
 
@@ -257,27 +267,31 @@ TEST_F(TextFileTest, AFileInADirectoryThatTakesNoNewFileIsRewrittenInPlace) {
   EXPECT_EQ(std::distance(fs::directory_iterator(locked), fs::directory_iterator()), 1);
 }
 
-// The host's own refusal: a file size limit makes the kernel stop the write part-way (EFBIG).
+// The host's own refusal: a file size limit makes the kernel stop the write part-way (EFBIG),
+// whether the file fits its buffer or not.
 TEST_F(TextFileTest, AWriteTheHostStopsPartWayKeepsTheOldFileWhole) {
-  WriteBytes(Path("out"), "the good old file\r\n");
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    const rlimit limit{20000, 20000};
-    ::signal(SIGXFSZ, SIG_IGN);
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(1);
-    IoState io;
-    TextFile f(io);
-    f.OpenForWriting(Path("out"));
-    for (int i = 0; i < 5000; ++i) f.WriteLine("a new line of the file");
-    f.Close();
-    ::_exit(io.PendingIoError == 101 ? 0 : 2);
+  for (const int lines : {5000, 60000}) {
+    SCOPED_TRACE(lines);
+    WriteBytes(Path("out"), "the good old file\r\n");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const rlimit limit{20000, 20000};
+      ::signal(SIGXFSZ, SIG_IGN);
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(1);
+      IoState io;
+      TextFile f(io);
+      f.OpenForWriting(Path("out"));
+      for (int i = 0; i < lines; ++i) f.WriteLine("a new line of the file");
+      f.Close();
+      ::_exit(io.PendingIoError == 101 ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write error was 101";
+    EXPECT_EQ(Contents(Path("out")), "the good old file\r\n");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"adir", "out"}));
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write error was 101";
-  EXPECT_EQ(Contents(Path("out")), "the good old file\r\n");
-  EXPECT_EQ(Names(), (std::vector<std::string>{"adir", "out"}));
 }
 
 // Nothing will be written once an error is pending, so a good file of the name is kept; a

@@ -115,6 +115,44 @@ TEST(ReportBytes, EntryFieldsMatchTheReferenceFormatter) {
   }
 }
 
+// The minutes are divided by way of a reciprocal of the rate, and the usual line is put together
+// a word at a time: every rate, at whole tenths and exact halves of a tenth where the minutes
+// field grows a column or leaves that way of working.
+TEST(ReportBytes, EveryRateMatchesTheReferenceWhereTheLayoutChanges) {
+  for (int r = 1; r <= 32767; ++r) {
+    const auto rate = static_cast<std::int16_t>(r);
+    std::vector<std::int64_t> sizes = {999999999, 1000000000, (std::int64_t{1} << 48) - 1, std::int64_t{1} << 48};
+    for (std::int64_t tenths :
+         {std::int64_t{0}, std::int64_t{9999}, std::int64_t{99999999}, std::int64_t{10000000000000}}) {
+      const std::int64_t whole = tenths * 6 * r, half = (2 * tenths + 1) * 3 * r;
+      for (std::int64_t size : {whole, whole + 1, half - 1, half, half + 1}) sizes.push_back(size);
+    }
+    for (std::int64_t size : sizes) {
+      if (EntryFields("", size, rate) != ReferenceFields("", size, rate)) {
+        FAIL() << "size " << size << " at " << r << ": " << EntryFields("", size, rate);
+      }
+    }
+  }
+}
+
+// The file report takes room on the disk for its entry lines ahead, at the least length each
+// can have: none may be shorter, and the shortest is that long.
+TEST(ReportBytes, NoReportLineIsShorterThanTheRoomTakenForIt) {
+  ScriptedBackend keys;
+  Program P(keys);
+  MakeCatalogue(P, {{"", 0}, {"A", 9}, {"ARC.ZIP", 1234567}, {"12345678.ZIP", 5}, {"caf\xC3\xA9", 0}});
+  std::size_t shortest = SIZE_MAX;
+  for (std::int16_t rate : {std::int16_t{1}, std::int16_t{234}, std::int16_t{32767}, std::int16_t{0}}) {
+    const EntryFormatter fields(rate);
+    for (EntryLink i = 0; i < P.CatalogueStore.size(); ++i) {
+      const FileEntry& entry = P.CatalogueStore[i];
+      std::string line(EntryFormatter::ReportLineRoom(entry), '\0');
+      shortest = std::min(shortest, static_cast<std::size_t>(fields.PutReportLine(line.data(), entry) - line.data()));
+    }
+  }
+  EXPECT_EQ(shortest, EntryFormatter::ShortestReportLine);
+}
+
 class ReportFileBytes : public ScreenTest {
  protected:
   InTempDirectory Dir{"report-bytes"};
