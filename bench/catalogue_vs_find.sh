@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Catalogue build against find on the same directory of 100,000 non-empty files: time per entry
 # of each and their ratio. Prints figures; passes or fails on nothing but a missing program.
-# Usage: bench/catalogue_vs_find.sh BUILD_DIR   (a build configured with -DKELVANOR_BENCHMARKS=ON)
+# Builds the benchmark (Release) first. Usage: bench/catalogue_vs_find.sh [BUILD_DIR, default build-bench]
 set -euo pipefail
-build=${1:?usage: $0 BUILD_DIR}
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build-bench}
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVANOR_BENCHMARKS=ON -DKELVANOR_TESTS=OFF >/dev/null
+cmake --build "$build" --target selection_bench >/dev/null
 bench="$build/bench/selection_bench"
-[ -x "$bench" ] || { echo "no $bench: build with -DKELVANOR_BENCHMARKS=ON" >&2; exit 2; }
 runs=${RUNS:-7}
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT

@@ -4,13 +4,15 @@
 # their ratio, and a bare write of the finished bytes as the floor; the same stage into /dev/null
 # (the formatting alone); and one report per process beside one cp, as a run of the program meets
 # it (new memory for its buffers). Measures and prints; asserts nothing.
-# Usage: bench/time_report_vs_cp.sh [BUILD_DIR] [PROCESS_PAIRS]
-#   (a build configured with -DKELVANOR_BENCHMARKS=ON; PROCESS_PAIRS defaults to 21)
+# Builds the benchmark (Release) first.
+# Usage: bench/time_report_vs_cp.sh [BUILD_DIR, default build-bench] [PROCESS_PAIRS, default 21]
 set -euo pipefail
-build=${1:-build-bench}
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build-bench}
 pairs=${2:-21}
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVANOR_BENCHMARKS=ON -DKELVANOR_TESTS=OFF >/dev/null
+cmake --build "$build" --target report_bench >/dev/null
 bench="$build/bench/report_bench"
-[ -x "$bench" ] || { echo "no $bench: configure with -DKELVANOR_BENCHMARKS=ON and build" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
