@@ -105,7 +105,8 @@ Expected Look(const std::string& dir) {
     ++e.Visible;
     struct stat st {};
     if (::stat((dir + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) continue;
-    if (++row == 11) e.EleventhName = name.size() <= 12 ? name : name.substr(0, 4), e.EleventhSize = std::to_string(st.st_size);
+    if (++row == 11)
+      e.EleventhName = name.size() <= 12 ? name : name.substr(0, 4), e.EleventhSize = std::to_string(st.st_size);
   }
   if (d) ::closedir(d);
   return e;
@@ -118,16 +119,28 @@ double Failed(Child& c, const char* waitedFor) {
   return -1;
 }
 
-double Kelvanor(const std::string& dir, const std::string& binary, const Expected& e, long& peak) {
+// The program started with settings of its own and taken past the about and defaults screens to
+// the file spec prompt; missing names what did not show, if anything.
+Child StartAtFileSpecPrompt(const std::string& dir, const std::string& binary, const char*& missing) {
   std::ofstream(dir + "/KELVANOR.CFG", std::ios::binary)
       << "FILESPEC=NONE\r\nTAGFILE =NONE\r\nREPLOC  =SCREEN\r\nMYCPS   =234\r\n";
   Child c = Start(dir, {binary});
-  if (!ReadUntilText(c, "Continue>")) return Failed(c, "Continue>");
-  [[maybe_unused]] ssize_t w = ::write(c.Master, "x", 1);
-  if (!ReadUntilText(c, "Your Defaults")) return Failed(c, "Your Defaults");
-  w = ::write(c.Master, "\r", 1);
-  if (!ReadUntilText(c, "Enter FileSpec")) return Failed(c, "Enter FileSpec");
-  w = ::write(c.Master, "*.*", 3);
+  missing = nullptr;
+  for (const auto& [key, next] :
+       {std::pair<const char*, const char*>{nullptr, "Continue>"}, {"x", "Your Defaults"}, {"\r", "Enter FileSpec"}}) {
+    if ((key != nullptr && ::write(c.Master, key, 1) != 1) || !ReadUntilText(c, next)) {
+      missing = next;
+      break;
+    }
+  }
+  return c;
+}
+
+double Kelvanor(const std::string& dir, const std::string& binary, const Expected& e, long& peak) {
+  const char* missing = nullptr;
+  Child c = StartAtFileSpecPrompt(dir, binary, missing);
+  if (missing != nullptr) return Failed(c, missing);
+  [[maybe_unused]] ssize_t w = ::write(c.Master, "*.*", 3);
   if (!ReadUntilText(c, "*.*")) return Failed(c, "*.*");
   const std::size_t from = c.Seen.size();
   const Clock::time_point start = Clock::now();
@@ -146,15 +159,10 @@ double Kelvanor(const std::string& dir, const std::string& binary, const Expecte
 
 // Enter, then after the delay a stop; the time from the stop to the end of the process.
 double StopDuringSearch(const std::string& dir, const std::string& binary, bool ctrlC, int delayMs) {
-  std::ofstream(dir + "/KELVANOR.CFG", std::ios::binary)
-      << "FILESPEC=NONE\r\nTAGFILE =NONE\r\nREPLOC  =SCREEN\r\nMYCPS   =234\r\n";
-  Child c = Start(dir, {binary});
-  if (!ReadUntilText(c, "Continue>")) return Failed(c, "Continue>");
-  [[maybe_unused]] ssize_t w = ::write(c.Master, "x", 1);
-  if (!ReadUntilText(c, "Your Defaults")) return Failed(c, "Your Defaults");
-  w = ::write(c.Master, "\r", 1);
-  if (!ReadUntilText(c, "Enter FileSpec")) return Failed(c, "Enter FileSpec");
-  w = ::write(c.Master, "*.*\r", 4);
+  const char* missing = nullptr;
+  Child c = StartAtFileSpecPrompt(dir, binary, missing);
+  if (missing != nullptr) return Failed(c, missing);
+  [[maybe_unused]] ssize_t w = ::write(c.Master, "*.*\r", 4);
   ::usleep(static_cast<useconds_t>(delayMs) * 1000);
   const Clock::time_point start = Clock::now();
   if (ctrlC) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include "console/scripted_backend.h"
 #include "platform/text_file.h"
@@ -96,6 +97,19 @@ double Median(std::vector<double> samples) {
   return n % 2 == 1 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
 }
 
+// cp-source copied to cp-copy by cp started as a process of its own (no shell): milliseconds.
+std::optional<double> TimeCp() {
+  char* arguments[] = {const_cast<char*>("cp"), const_cast<char*>("cp-source"), const_cast<char*>("cp-copy"), nullptr};
+  const auto start = std::chrono::steady_clock::now();
+  pid_t child = 0;
+  int status = 0;
+  if (::posix_spawnp(&child, "cp", nullptr, nullptr, arguments, environ) != 0 ||
+      ::waitpid(child, &status, 0) != child || status != 0) {
+    return std::nullopt;
+  }
+  return MillisecondsSince(start);
+}
+
 // The report as the program writes it (WriteTimeReport, which opens the file itself) and cp of a
 // file of the same size started as a process of its own (no shell), one after the other in every
 // iteration, so both see the same machine; the medians and their ratio are the counters. Each
@@ -112,22 +126,17 @@ void TimeReportAgainstCp(benchmark::State& state) {
   // The floor: the finished bytes written in one call to a file of their own.
   const std::string finished = FileBytes(TimeReportName);
   std::vector<double> report, copy, bare;
-  char* cpArguments[] = {const_cast<char*>("cp"), const_cast<char*>("cp-source"), const_cast<char*>("cp-copy"),
-                         nullptr};
   for (auto _ : state) {
     for (const char* old : {TimeReportName, "cp-copy", "bare-copy"}) std::filesystem::remove(old);
     auto start = std::chrono::steady_clock::now();
     WriteTimeReport(P);
     report.push_back(MillisecondsSince(start));
-    start = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    int status = 0;
-    if (::posix_spawnp(&child, "cp", nullptr, nullptr, cpArguments, environ) != 0 ||
-        ::waitpid(child, &status, 0) != child || status != 0) {
+    const std::optional<double> copied = TimeCp();
+    if (!copied) {
       state.SkipWithError("cp failed");
       break;
     }
-    copy.push_back(MillisecondsSince(start));
+    copy.push_back(*copied);
     start = std::chrono::steady_clock::now();
     const int fd = ::open("bare-copy", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 || ::write(fd, finished.data(), finished.size()) != static_cast<ssize_t>(finished.size()) ||
@@ -161,23 +170,18 @@ void TimeReportOnce(benchmark::State& state) {
   Program P(keys);
   P.Settings.CharsPerSecond = 234;
   MakeCatalogue(P, ManyFiles());
-  char* cpArguments[] = {const_cast<char*>("cp"), const_cast<char*>("cp-source"), const_cast<char*>("cp-copy"),
-                         nullptr};
   double report = 0, copy = 0;
   for (auto _ : state) {
     for (const char* old : {TimeReportName, "cp-copy"}) std::filesystem::remove(old);
-    auto start = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
     WriteTimeReport(P);
     report = MillisecondsSince(start);
-    start = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    int status = 0;
-    if (::posix_spawnp(&child, "cp", nullptr, nullptr, cpArguments, environ) != 0 ||
-        ::waitpid(child, &status, 0) != child || status != 0) {
+    const std::optional<double> copied = TimeCp();
+    if (!copied) {
       state.SkipWithError("cp failed");
       return;
     }
-    copy = MillisecondsSince(start);
+    copy = *copied;
   }
   if (P.Io.PendingIoError != 0) state.SkipWithError("the report failed");
   state.counters["report_ms"] = report;

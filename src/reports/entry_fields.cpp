@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <charconv>
 #include <cstring>
 
 #include "reports/estimate.h"
@@ -62,27 +61,16 @@ char* PutSizeField(char* out, std::int64_t size) {
                          negative);
 }
 
+constexpr int MinutesWidth = 5;
+
 // Whole tenths of a minute as "W.T", right-aligned in 5 columns or whole when longer.
 char* PutTenths(char* out, std::uint64_t tenths) {
-  constexpr int Width = 5;
-  std::memset(out, ' ', Width);
+  std::memset(out, ' ', MinutesWidth);
   const std::uint64_t whole = tenths / 10;
-  char* const end = whole < 1000 ? out + Width : out + DecimalLength(whole) + 2;
+  char* const end = whole < 1000 ? out + MinutesWidth : out + DecimalLength(whole) + 2;
   end[-1] = static_cast<char>('0' + tenths % 10);
   end[-2] = '.';
   DigitsBefore(end - 2, whole);
-  return end;
-}
-
-// Minutes from the binary quotient, correctly rounded to one decimal, in 5 columns or whole.
-char* PutMinutesText(char* out, double minutes) {
-  constexpr int Width = 5;
-  char text[64];
-  const auto done = std::to_chars(text, text + sizeof text, minutes, std::chars_format::fixed, 1);
-  const auto length = static_cast<int>(done.ptr - text);
-  std::memset(out, ' ', Width);
-  char* const end = out + std::max(length, Width);
-  std::memcpy(end - length, text, static_cast<std::size_t>(length));
   return end;
 }
 
@@ -215,10 +203,10 @@ inline char* EntryFormatter::PutSizeAndMinutes(char* out, std::int64_t size) con
   out = PutLiteral(out, "      ");
   out = PutSizeField(out, size);
   out = PutLiteral(out, " Bytes  for     ");
-  const std::optional<double> minutes = EstimateMinutes(size, Rate);
-  if (!minutes) return PutLiteral(out, "  n/a");
   if (tenths) return PutTenths(out, *tenths);
-  return PutMinutesText(out, *minutes);
+  // Rare: no estimate, exactly on a half, or a size too large for whole tenths.
+  const std::string minutes = MinutesField(EstimateMinutes(size, Rate), MinutesWidth, 1);
+  return std::copy(minutes.begin(), minutes.end(), out);
 }
 
 char* EntryFormatter::Put(char* out, std::string_view name, std::int64_t size) const {

@@ -47,7 +47,7 @@ std::string MinutesField(std::optional<double> minutes, int width, int decimals)
 inline constexpr std::size_t EntryFieldsRoom = 80;
 
 // Entry lines at one rate. The reports write thousands of them, so the division by the rate is
-// made a multiplication once, and nothing is allocated.
+// made a multiplication once, and a line of whole tenths of a minute allocates nothing.
 class EntryFormatter {
  public:
   explicit EntryFormatter(std::int16_t CharsPerSecond);
